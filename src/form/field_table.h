@@ -1,0 +1,36 @@
+#pragma once
+// The field table of the application form and the header table of the application file.
+#include <array>
+#include <string>
+
+namespace nodeapp {
+
+struct Screen;
+
+inline constexpr int kFieldCount = 20;
+inline constexpr int kHeaderCount = 19;
+
+// Colours the form is drawn and edited in.
+inline constexpr int kEditForeground = 15;
+inline constexpr int kFieldBackground = 1;
+inline constexpr int kLabelForeground = 7;
+
+// Fields 1 to 20 and header lines 1 to 19; index 0 is unused so numbers read as in the form.
+struct FieldTable {
+  std::array<std::string, kFieldCount + 1> value;
+  std::array<std::string, kFieldCount + 1> mask;  // empty, or as long as the field
+  std::array<int, kFieldCount + 1> length{};
+  std::array<int, kFieldCount + 1> column{};
+  std::array<int, kFieldCount + 1> row{};
+  std::array<int, kFieldCount + 1> type{};  // 0 printable, 1 blank and digits, 2 also - . /
+  std::array<std::string, kHeaderCount + 1> header;
+};
+
+// A table with empty fields and the 19 header lines read in.
+FieldTable create_field_table();
+// Every field back to its place, size, type, initial value and (fields 3, 4, 8, 16) mask.
+void init_field_table(FieldTable& fields);
+// The form's title, labels and hints; expects the form window open.
+void draw_form(Screen& s);
+
+}  // namespace nodeapp

@@ -1,0 +1,96 @@
+#pragma once
+// Our stand-in for the DOS file and directory services, on the host file system.
+// Drive C: is a host directory (the root "/" for the real program, a temporary directory in
+// tests); other drive letters hold no disk. Paths use backslashes; each name in a path matches a
+// directory entry without regard to case (an exact match first). The current drive and its current
+// directory are kept here, as DOS keeps them, and relative names resolve against them.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nodeapp {
+
+// The error conditions of the file services; screen/failure.h gives each its failure message.
+enum class DosError {
+  ok,
+  file_not_found,     // "File not found"
+  path_not_found,     // "Path not found"
+  too_many_files,     // "Too many files"
+  access_denied,      // "Path/File access error"
+  permission_denied,  // "Permission denied"
+  disk_full,          // "Disk full"
+  bad_file_name,      // "Bad file name"
+  drive_not_ready,    // "Disk not ready"
+  input_past_end,     // "Input past end of file"
+  other,              // "Unprintable error"
+};
+
+// Maps a host errno value to the DOS condition that fits it.
+DosError dos_error_from_errno(int err);
+
+// A file open for reading, byte by byte, closed when the reader goes.
+class DosReader {
+ public:
+  DosReader() = default;
+  explicit DosReader(std::FILE* f) : file_(f) {}
+  bool is_open() const { return file_ != nullptr; }
+  // The next byte (0-255), or -1 at the end of the file or on a read error.
+  int get() { return file_ ? std::fgetc(file_.get()) : -1; }
+  bool failed() const { return file_ && std::ferror(file_.get()); }
+  void close() { file_.reset(); }
+
+ private:
+  struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, Closer> file_;
+};
+
+class Dos {
+ public:
+  // drive_c: the host directory that is the root of C:. current_directory: the current directory
+  // of C: in DOS form, without drive and leading backslash ("" for the root, "HOME\ALICE").
+  Dos(std::filesystem::path drive_c, std::string current_directory);
+  // Drive C: is the host root; the current directory is the process's working directory.
+  static Dos for_host();
+
+  // Drive numbers: 0 is A, 2 is C.
+  int current_drive() const { return drive_; }
+  // Makes an existing drive current; another drive changes nothing (DOS reports no failure).
+  void select_drive(int drive);
+  // The current directory of the current drive, upper case, without drive and leading
+  // backslash; empty for the root.
+  std::string current_directory() const;
+  // Changes the current directory of the drive the path names (or of the current drive);
+  // does not change the current drive. ok, or path_not_found / drive_not_ready.
+  DosError change_directory(const std::string& path);
+
+  // Ordinary files of the current directory whose names fit the 8.3 form and match the mask by
+  // the DOS wildcard rules, upper case, in name order. find_first starts a new search.
+  bool find_first(const std::string& mask, std::string& name);
+  bool find_next(std::string& name);
+
+  // Creates or replaces a file so that it holds exactly `bytes`: written to a temporary file
+  // in the same directory, flushed to disk and renamed over the old one.
+  DosError write_file(const std::string& path, std::string_view bytes);
+  DosError open_for_reading(const std::string& path, DosReader& reader);
+
+  // The host path a DOS path names, each existing name matched without regard to case; names
+  // that do not exist are kept upper case. nullopt when the drive holds no disk.
+  std::optional<std::filesystem::path> host_path(const std::string& path) const;
+
+  const std::filesystem::path& drive_c() const { return drive_c_; }
+
+ private:
+  std::filesystem::path drive_c_;
+  int drive_ = 2;
+  std::string current_;  // current directory of C:, DOS form
+  std::vector<std::string> found_;
+  std::size_t next_found_ = 0;
+};
+
+}  // namespace nodeapp

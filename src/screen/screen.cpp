@@ -1,0 +1,174 @@
+#include "screen/screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nodeapp {
+namespace {
+
+void check(bool ok, const char* where) {
+  if (!ok) raise_failure(FailureCode::illegal_function_call, where);
+}
+
+void sync_cursor(Screen& s) {
+  s.pc.cursor = CursorState{s.row - 1, s.col - 1, s.cursor_visible, s.cursor_start, s.cursor_stop};
+}
+
+// Scrolls the whole screen up one row, as the BIOS does when output runs past the last row.
+void scroll_up(Screen& s) {
+  for (int r = 1; r < kScreenRows; ++r)
+    for (int c = 0; c < kScreenCols; ++c) s.pc.cell(r - 1, c) = s.pc.cell(r, c);
+  for (int c = 0; c < kScreenCols; ++c) s.pc.cell(kScreenRows - 1, c) = make_cell(' ', current_attribute(s));
+}
+
+void new_line(Screen& s) {
+  s.col = 1;
+  if (s.row == kScreenRows) {
+    scroll_up(s);
+  } else {
+    ++s.row;
+  }
+}
+
+// Puts characters at the cursor; with `attribute` empty the cells keep their colours.
+void put_text(Screen& s, std::string_view text, std::optional<std::uint8_t> attribute) {
+  for (char ch : text) {
+    Cell& cell = s.pc.cell(s.row - 1, s.col - 1);
+    const std::uint8_t attr = attribute ? *attribute : cell_attr(cell);
+    cell = make_cell(static_cast<std::uint8_t>(ch), attr);
+    if (s.col == kScreenCols) {
+      new_line(s);
+    } else {
+      ++s.col;
+    }
+  }
+  sync_cursor(s);
+}
+
+}  // namespace
+
+std::uint8_t colour_attribute(int foreground, int background) {
+  return static_cast<std::uint8_t>((foreground >= 16 ? 128 : 0) + (background % 8) * 16 + (foreground % 16));
+}
+
+std::uint8_t current_attribute(const Screen& s) { return colour_attribute(s.foreground, s.background); }
+
+void move_cursor(Screen& s, int row, int col) {
+  check(row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenCols, "move_cursor");
+  s.row = row;
+  s.col = col;
+  sync_cursor(s);
+}
+
+void set_cursor(Screen& s, int visible) {
+  check(visible == 0 || visible == 1, "set_cursor");
+  s.cursor_visible = visible == 1;
+  sync_cursor(s);
+}
+
+void set_cursor(Screen& s, int visible, int start, int stop) {
+  check((visible == 0 || visible == 1) && start >= 0 && start <= 31 && stop >= 0 && stop <= 31,
+        "set_cursor");
+  s.cursor_visible = visible == 1;
+  s.cursor_start = start;
+  s.cursor_stop = stop;
+  sync_cursor(s);
+}
+
+void set_colour(Screen& s, std::optional<int> foreground, std::optional<int> background) {
+  check((!foreground || (*foreground >= 0 && *foreground <= 31)) &&
+            (!background || (*background >= 0 && *background <= 15)),
+        "set_colour");
+  if (foreground) s.foreground = *foreground;
+  if (background) s.background = *background;
+}
+
+void write_text(Screen& s, std::string_view text) { put_text(s, text, current_attribute(s)); }
+
+void write_line(Screen& s, std::string_view text) {
+  write_text(s, text);
+  new_line(s);
+  sync_cursor(s);
+}
+
+void clear_screen(Screen& s) {
+  const Cell blank = make_cell(' ', current_attribute(s));
+  s.pc.video.fill(blank);
+  s.row = 1;
+  s.col = 1;
+  sync_cursor(s);
+}
+
+std::string read_key_now(Screen& s) { return s.pc.read_key(); }
+
+std::string next_key(Screen& s) {
+  for (;;) {
+    std::string key = s.pc.read_key();
+    if (!key.empty()) return key;
+    s.pc.wait_input();
+  }
+}
+
+int read_key_code(Screen& s) {
+  const std::string key = next_key(s);
+  const auto first = static_cast<unsigned char>(key[0]);
+  if ((first == 0 || first == 0xE0) && key.size() == 2) return -static_cast<unsigned char>(key[1]);
+  return first;
+}
+
+void flush_keys(Screen& s) {
+  while (s.pc.key_waiting()) s.pc.read_key();
+}
+
+std::string to_upper(std::string text) {
+  for (char& ch : text) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+  }
+  return text;
+}
+
+void wait_seconds(Screen& s, float seconds) {
+  if (!(seconds > 0.0f && seconds < 3600.0f)) return;
+  constexpr float kTicksPerSecond = 18.2f;
+  // The product of the two single-precision values, taken exactly, then floored.
+  const auto ticks = static_cast<long>(std::floor(static_cast<double>(seconds) * static_cast<double>(kTicksPerSecond)));
+  for (long i = 0; i < ticks; ++i) s.pc.wait_tick_change();
+}
+
+void direct_write(Screen& s, int row, int col, std::string_view text, std::uint8_t attribute) {
+  row = std::min(row, kScreenRows);
+  col = std::min(col, kScreenCols);
+  int r = row - 1;
+  int c = col - 1;
+  for (char ch : text) {
+    if (r >= kScreenRows) break;
+    s.pc.cell(r, c) = make_cell(static_cast<std::uint8_t>(ch), attribute);
+    if (++c == kScreenCols) {
+      c = 0;
+      ++r;
+    }
+  }
+}
+
+void report_failure(Screen& s, const Failure& failure) {
+  new_line(s);
+  put_text(s, failure.what(), std::nullopt);
+  put_text(s, " in " + failure.where(), std::nullopt);
+  new_line(s);
+  if (s.pc.streams_redirected()) {
+    sync_cursor(s);
+    s.pc.present();
+    return;
+  }
+  new_line(s);
+  put_text(s, "Hit any key to return to system", std::nullopt);
+  // A short pause so a key already on its way does not dismiss the message unseen.
+  for (int i = 0; i < 4; ++i) s.pc.wait_tick_change();
+  flush_keys(s);
+  next_key(s);
+  new_line(s);
+  sync_cursor(s);
+  s.pc.present();
+}
+
+}  // namespace nodeapp

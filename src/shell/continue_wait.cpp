@@ -1,0 +1,12 @@
+#include "shell/continue_wait.h"
+
+#include "screen/screen.h"
+
+namespace nodeapp {
+
+void continue_wait(Screen& s) {
+  while (to_upper(next_key(s)) != "C") {
+  }
+}
+
+}  // namespace nodeapp
