@@ -11,6 +11,7 @@ inline constexpr int kFieldCount = 20;
 inline constexpr int kHeaderCount = 19;
 
 // Colours the form is drawn and edited in.
+inline constexpr int kFieldForeground = 7;   // values as the editor first draws them
 inline constexpr int kEditForeground = 15;
 inline constexpr int kFieldBackground = 1;
 inline constexpr int kLabelForeground = 7;

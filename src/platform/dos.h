@@ -32,6 +32,18 @@ enum class DosError {
 // Maps a host errno value to the DOS condition that fits it.
 DosError dos_error_from_errno(int err);
 
+// True when a host file name has the DOS 8.3 form: 1 to 8 name characters, optionally a dot and
+// 1 to 3 extension characters, only printable ASCII and none of the characters a DOS name cannot
+// hold. Letters of either case count.
+bool fits_dos_name(std::string_view name);
+
+// The DOS wildcard rule of find first, without regard to case: name and extension are matched as
+// separate fields of 8 and 3 characters padded with blanks; "?" matches any character, the blank
+// padding included; "*" stands for "?" up to the end of its field, and the rest of that field in
+// the mask is ignored. So "*.*" matches every name, "*" and "*." only names without an
+// extension, "A?.TXT" both A.TXT and AB.TXT.
+bool dos_name_matches(std::string_view mask, std::string_view name);
+
 // A file open for reading, byte by byte, closed when the reader goes.
 class DosReader {
  public:
@@ -75,12 +87,15 @@ class Dos {
   bool find_next(std::string& name);
 
   // Creates or replaces a file so that it holds exactly `bytes`: written to a temporary file
-  // in the same directory, flushed to disk and renamed over the old one.
+  // in the same directory, flushed to disk and renamed over the old one, so a failure at any
+  // point leaves the old file as it was. An existing file whose name matches without regard to
+  // case is replaced under its own name; a new file is created with the name in upper case.
   DosError write_file(const std::string& path, std::string_view bytes);
   DosError open_for_reading(const std::string& path, DosReader& reader);
 
   // The host path a DOS path names, each existing name matched without regard to case; names
-  // that do not exist are kept upper case. nullopt when the drive holds no disk.
+  // that do not exist are kept upper case. nullopt when the drive holds no disk or the path
+  // climbs above the root.
   std::optional<std::filesystem::path> host_path(const std::string& path) const;
 
   const std::filesystem::path& drive_c() const { return drive_c_; }
@@ -88,7 +103,10 @@ class Dos {
  private:
   std::filesystem::path drive_c_;
   int drive_ = 2;
-  std::string current_;  // current directory of C:, DOS form
+  struct Resolved;
+  Resolved resolve(const std::string& path) const;
+
+  std::string current_;  // current directory of C:, DOS form with the host's own case
   std::vector<std::string> found_;
   std::size_t next_found_ = 0;
 };

@@ -1,0 +1,252 @@
+#include "form/field_editor.h"
+
+#include <algorithm>
+#include <string>
+
+#include "form/keyboard_help.h"
+#include "platform/keys.h"
+#include "screen/screen.h"
+
+namespace nodeapp {
+namespace {
+
+enum class Action {
+  none, type, backspace, right, left, end, home, next_field, previous_field, first_field,
+  last_field, del, erase, toggle_insert, help, clear, load, quit,
+};
+
+// Plain keys are dispatched by their character code, extended keys by their scan code, so a
+// scan code can never be taken for a printable character or the other way round.
+Action plain_action(unsigned char code) {
+  if (code >= 32 && code <= 126) return Action::type;
+  switch (code) {
+    case 8: return Action::backspace;
+    case 4: return Action::right;
+    case 19: return Action::left;
+    case 24:
+    case 13: return Action::next_field;
+    case 5: return Action::previous_field;
+    case 127: return Action::erase;
+    default: return Action::none;
+  }
+}
+
+Action extended_action(unsigned char scan) {
+  switch (scan) {
+    case keys::kScanRight: return Action::right;
+    case keys::kScanLeft: return Action::left;
+    case keys::kScanEnd: return Action::end;
+    case keys::kScanHome: return Action::home;
+    case keys::kScanDown: return Action::next_field;
+    case keys::kScanUp: return Action::previous_field;
+    case keys::kScanPgUp: return Action::first_field;
+    case keys::kScanPgDn: return Action::last_field;
+    case keys::kScanDel: return Action::del;
+    case keys::kScanIns: return Action::toggle_insert;
+    case keys::kScanF1: return Action::help;
+    case keys::kScanCtrlF8: return Action::clear;
+    case keys::kScanCtrlF5: return Action::load;
+    case keys::kScanCtrlF10: return Action::quit;
+    default: return Action::none;
+  }
+}
+
+bool accepts(int type, unsigned char c) {
+  switch (type) {
+    case 1: return c == ' ' || (c >= '0' && c <= '9');
+    case 2: return c == ' ' || (c >= '-' && c <= '9');
+    default: return c >= 32 && c <= 126;
+  }
+}
+
+bool all_blank(const std::string& value) { return value.find_first_not_of(' ') == std::string::npos; }
+
+struct Editor {
+  Screen& s;
+  FieldTable& f;
+  int field = 1;
+  int col = 0;  // screen column of the cursor
+  bool insert = false;
+  int cursor_start = 6;
+  int cursor_stop = 7;
+
+  int first_col() const { return f.column[field]; }
+  int last_col() const { return f.column[field] + f.length[field] - 1; }
+  int offset() const { return col - f.column[field] + 1; }  // 1-based position in the value
+  std::string& value() { return f.value[field]; }
+  bool masked() const { return !f.mask[field].empty(); }
+
+  // A separator of the mask at a 1-based position.
+  bool separator_at(int pos) const {
+    const std::string& mask = f.mask[field];
+    if (pos < 1 || pos > static_cast<int>(mask.size())) return false;
+    const char c = mask[static_cast<std::size_t>(pos - 1)];
+    return c == '-' || c == '/';
+  }
+
+  void redraw_field() {
+    move_cursor(s, f.row[field], first_col());
+    write_text(s, value());
+  }
+
+  void go_to_field(int k) {
+    field = k;
+    col = first_col();
+  }
+
+  void type(char c) {
+    const auto at = static_cast<std::size_t>(offset() - 1);
+    if (insert) {
+      std::string& v = value();
+      v.insert(at, 1, c);
+      v.resize(static_cast<std::size_t>(f.length[field]));
+      redraw_field();
+    } else {
+      value()[at] = c;
+      write_text(s, std::string(1, c));
+    }
+    right();
+  }
+
+  void right() {
+    if (col < last_col()) ++col;
+  }
+
+  void left() {
+    if (col <= first_col()) return;
+    col -= (separator_at(offset() - 1) && offset() - 2 >= 1) ? 2 : 1;
+  }
+
+  void del() {
+    if (masked()) return;
+    std::string& v = value();
+    v.erase(static_cast<std::size_t>(offset() - 1), 1);
+    v.push_back(' ');
+    redraw_field();
+  }
+
+  void backspace() {
+    if (col <= first_col()) return;
+    left();
+    value()[static_cast<std::size_t>(offset() - 1)] = ' ';
+    if (masked()) {
+      redraw_field();
+    } else {
+      del();
+    }
+  }
+
+  void end() {
+    if (all_blank(value())) {
+      col = last_col();
+      return;
+    }
+    const auto last_non_blank = static_cast<int>(value().find_last_not_of(' '));
+    col = std::min(first_col() + last_non_blank + 1, last_col());
+  }
+
+  void home() {
+    if (all_blank(value())) {
+      col = first_col();
+      return;
+    }
+    col = first_col() + static_cast<int>(value().find_first_not_of(' '));
+  }
+
+  void erase() {
+    value().assign(static_cast<std::size_t>(f.length[field]), ' ');
+    col = first_col();
+    redraw_field();
+  }
+
+  void toggle_insert() {
+    insert = !insert;
+    cursor_start = insert ? 0 : 6;
+  }
+};
+
+}  // namespace
+
+void edit_form(Screen& s, FieldTable& fields, bool& load_requested, bool& clear_requested) {
+  Editor e{s, fields};
+  set_cursor(s, 0);
+
+  // While editing every value is exactly as long as its field, so every offset exists.
+  for (int k = 1; k <= kFieldCount; ++k) {
+    fields.value[k].resize(static_cast<std::size_t>(fields.length[k]), ' ');
+  }
+  set_colour(s, kFieldForeground, kFieldBackground);
+  for (int k = 1; k <= kFieldCount; ++k) {
+    move_cursor(s, fields.row[k], fields.column[k]);
+    write_text(s, fields.value[k]);
+  }
+  e.go_to_field(1);
+
+  for (bool done = false; !done;) {
+    set_colour(s, kEditForeground, kFieldBackground);
+    move_cursor(s, fields.row[e.field], e.col);
+    set_cursor(s, 1, e.cursor_start, e.cursor_stop);
+
+    Action action = Action::none;
+    char typed = 0;
+    // A separator is stepped over without a key; the last column never holds one, and the
+    // check keeps a malformed mask from stalling the editor there.
+    if (e.separator_at(e.offset()) && e.col < e.last_col()) {
+      action = Action::right;
+    } else {
+      const std::string key = next_key(s);
+      if (key.size() == 2 && key[0] == '\0') {
+        action = extended_action(static_cast<unsigned char>(key[1]));
+      } else {
+        const auto code = static_cast<unsigned char>(key[0]);
+        action = plain_action(code);
+        if (action == Action::type) {
+          if (accepts(fields.type[e.field], code)) {
+            typed = key[0];
+          } else {
+            action = Action::none;  // a character the field refuses is dropped
+          }
+        }
+      }
+    }
+
+    switch (action) {
+      case Action::none: break;
+      case Action::type: e.type(typed); break;
+      case Action::backspace: e.backspace(); break;
+      case Action::right: e.right(); break;
+      case Action::left: e.left(); break;
+      case Action::end: e.end(); break;
+      case Action::home: e.home(); break;
+      case Action::next_field: e.go_to_field(e.field % kFieldCount + 1); break;
+      case Action::previous_field: e.go_to_field(e.field == 1 ? kFieldCount : e.field - 1); break;
+      case Action::first_field: e.go_to_field(1); break;
+      case Action::last_field: e.go_to_field(kFieldCount); break;
+      case Action::del: e.del(); break;
+      case Action::erase: e.erase(); break;
+      case Action::toggle_insert: e.toggle_insert(); break;
+      case Action::help: show_keyboard_help(s); break;
+      case Action::clear:
+        clear_requested = true;
+        done = true;
+        break;
+      case Action::load:
+        load_requested = true;
+        done = true;
+        break;
+      case Action::quit: done = true; break;
+    }
+  }
+
+  for (int k = 1; k <= kFieldCount; ++k) {
+    std::string& v = fields.value[k];
+    for (char& c : v) {
+      if (c == '\0') c = ' ';
+    }
+    const auto last = v.find_last_not_of(' ');
+    v.erase(last == std::string::npos ? 0 : last + 1);
+  }
+  set_cursor(s, 0);
+}
+
+}  // namespace nodeapp

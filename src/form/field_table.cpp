@@ -1,0 +1,125 @@
+#include "form/field_table.h"
+
+#include "screen/screen.h"
+
+namespace nodeapp {
+namespace {
+
+struct FieldLayout {
+  const char* label;  // nullptr: the second address line has none
+  int label_row;
+  int label_col;
+  int row;
+  int column;
+  int length;
+  int type;
+  const char* initial;
+  const char* mask;  // nullptr: the field has no mask
+};
+
+constexpr const char* kPhoneTemplate = " -   -   -    ";
+
+// Index 0 is unused so that entries are numbered as the fields are.
+constexpr FieldLayout kLayout[kFieldCount + 1] = {
+    {},
+    {"Your Name:", 4, 5, 4, 16, 30, 0, " ", nullptr},
+    {"Your Age:", 4, 50, 4, 60, 3, 1, " ", nullptr},
+    {"Birth Date:", 5, 5, 5, 17, 8, 2, "MM/DD/YY", "  /  /  "},
+    {"Voice Phone Number:", 5, 35, 5, 55, 14, 2, kPhoneTemplate, kPhoneTemplate},
+    {"Address:", 6, 5, 6, 14, 40, 0, " ", nullptr},
+    {nullptr, 0, 0, 7, 14, 40, 0, " ", nullptr},
+    {"BBS Name:", 9, 17, 9, 27, 35, 0, " ", nullptr},
+    {"BBS Phone Number:", 10, 9, 10, 27, 14, 2, kPhoneTemplate, kPhoneTemplate},
+    {"Current BBS Software:", 11, 5, 11, 27, 40, 0, " ", nullptr},
+    {"Mailer:", 13, 10, 13, 18, 15, 0, " ", nullptr},
+    {"Crash Mail Support:", 13, 35, 13, 55, 3, 0, " ", nullptr},
+    {"Modem Brand:", 14, 5, 14, 18, 20, 0, " ", nullptr},
+    {"MAX Baud Rate:", 14, 43, 14, 58, 6, 1, " ", nullptr},
+    {"MNP Support:", 15, 41, 15, 54, 3, 0, " ", nullptr},
+    {"Hours Of Operation:", 16, 5, 16, 25, 20, 0, " ", nullptr},
+    {"System Has Been Running:", 17, 5, 17, 30, 5, 2, "YY/MM", "  /  "},
+    {"Approx. Number of Users:", 17, 43, 17, 68, 6, 1, " ", nullptr},
+    {"Are you applying to be a HUB:", 19, 5, 19, 35, 3, 0, " ", nullptr},
+    {"If NO, What is your HUB's Tarvex Address:", 20, 5, 20, 47, 28, 0, " ", nullptr},
+    {"Other Network Address:", 21, 5, 21, 28, 35, 0, " ", nullptr},
+};
+
+constexpr const char* kHeaders[kHeaderCount + 1] = {
+    nullptr,
+    "***** NAME: *****",
+    "***** AGE: *****",
+    "***** BIRTH DATA: *****",
+    "***** VOICE PHONE: *****",
+    "***** ADDRESS: *****",
+    "***** BBS NAME: *****",
+    "***** BBS PHONE: *****",
+    "***** BBS SOFTWARE: *****",
+    "***** MAILER: *****",
+    "***** CRASH MAIL SUPPORT: *****",
+    "***** MODEM BRAND: *****",
+    "***** MAX BAUD: *****",
+    "***** MNP SUPPORT: *****",
+    "***** HOURS: *****",
+    "***** SYSTEM RUNNING: *****",
+    "***** USERS: *****",
+    "***** APPLY FOR HUB: *****",
+    "***** HUB TARVEX ADDRESS: *****",
+    "***** OTHER ADDRESS: *****",
+};
+
+void write_at(Screen& s, int row, int col, const char* text) {
+  move_cursor(s, row, col);
+  write_text(s, text);
+}
+
+void write_labels(Screen& s, int first, int last) {
+  for (int k = first; k <= last; ++k) {
+    if (kLayout[k].label != nullptr) write_at(s, kLayout[k].label_row, kLayout[k].label_col, kLayout[k].label);
+  }
+}
+
+// The YES/NO answer hint, in its own foreground, then back to the labels' one.
+void write_hint(Screen& s, int row, int col) {
+  set_colour(s, 7);
+  write_at(s, row, col, "YES/NO");
+  set_colour(s, kLabelForeground);
+}
+
+}  // namespace
+
+FieldTable create_field_table() {
+  FieldTable fields;
+  for (int k = 1; k <= kHeaderCount; ++k) fields.header[k] = kHeaders[k];
+  return fields;
+}
+
+void init_field_table(FieldTable& fields) {
+  for (int k = 1; k <= kFieldCount; ++k) {
+    const FieldLayout& f = kLayout[k];
+    fields.value[k] = f.initial;
+    fields.length[k] = f.length;
+    fields.column[k] = f.column;
+    fields.row[k] = f.row;
+    fields.type[k] = f.type;
+    if (f.mask != nullptr) fields.mask[k] = f.mask;
+  }
+}
+
+void draw_form(Screen& s) {
+  set_colour(s, 11, 4);
+  write_at(s, 2, 26, "Tarvex Node Application Form");
+  // Background 8 shows as black.
+  set_colour(s, kLabelForeground, 8);
+  write_labels(s, 1, 11);
+  write_hint(s, 13, 59);
+  write_labels(s, 12, 14);
+  write_hint(s, 15, 58);
+  write_labels(s, 15, 18);
+  write_hint(s, 19, 39);
+  write_labels(s, 19, 20);
+  set_colour(s, 14);
+  write_at(s, 2, 5, " F1 for help ");
+  write_at(s, 23, 53, " Ctrl F10 to quit/save ");
+}
+
+}  // namespace nodeapp

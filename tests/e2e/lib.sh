@@ -1,0 +1,106 @@
+# Helpers for driving the real binary in tmux: a private server, 80 x 25, no escape delay.
+set -euo pipefail
+
+BIN=$(readlink -f "$1")
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+SOCK="nodeapp-e2e-$$-$RANDOM"
+WORK=$(mktemp -d)
+trap 'tmux -L "$SOCK" kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT
+
+tmx() { tmux -L "$SOCK" -f /dev/null "$@"; }
+
+# Starts a shell command in a fresh 80 x 25 session, in $WORK.
+start() {
+  tmx new-session -d -s t -x 80 -y 25 -c "$WORK" "env -u COLORTERM -u NO_COLOR $1"
+  tmx set -g escape-time 0
+  tmx set -g remain-on-exit on
+  tmx set -g status off
+}
+
+screen_text() { tmx capture-pane -p -t t; }
+screen_ansi() { tmx capture-pane -p -e -t t; }
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen ---" >&2
+  screen_text >&2 || true
+  exit 1
+}
+
+# Waits (up to 20 s) until the screen shows a text.
+wait_for() {
+  local text=$1 i
+  for i in $(seq 1 400); do
+    if screen_text | grep -qF -- "$text"; then return 0; fi
+    sleep 0.05
+  done
+  fail "timed out waiting for: $text"
+}
+
+# Waits until the program in the pane has ended; prints its exit status.
+wait_exit() {
+  local i
+  for i in $(seq 1 400); do
+    if [ "$(tmx display -p -t t '#{pane_dead}')" = 1 ]; then
+      tmx display -p -t t '#{pane_dead_status}'
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "program did not end"
+}
+
+keys() { tmx send-keys -t t "$@"; }
+
+pane_flag() { tmx display -p -t t "#{$1}"; }
+
+# Runs through the two notices shown at start and at exit.
+pass_notices() {
+  wait_for "(C)ontinue"
+  sleep 0.2
+  keys c
+  wait_for "Please make payments payable to:"
+  wait_for_count "(C)ontinue" 2
+  keys C
+}
+
+wait_for_count() {
+  local text=$1 n=$2 i
+  for i in $(seq 1 400); do
+    if [ "$(screen_text | grep -cF -- "$text")" -ge "$n" ]; then return 0; fi
+    sleep 0.05
+  done
+  fail "timed out waiting for $n lines with: $text"
+}
+
+# Runs the binary under a wrapper that records the terminal modes before and after, and the
+# exit status, then lingers so the pane's flags can be read.
+start_wrapped() {
+  cat >"$WORK/run.sh" <<WRAP
+stty -g >"$WORK/stty.before"
+"$BIN"
+echo \$? >"$WORK/status"
+stty -g >"$WORK/stty.after"
+sleep 30
+WRAP
+  start "bash $WORK/run.sh"
+}
+
+wait_file() {
+  local i
+  for i in $(seq 1 400); do
+    [ -s "$1" ] && return 0
+    sleep 0.05
+  done
+  fail "timed out waiting for file $1"
+}
+
+# The program has ended: terminal modes as before, normal screen, cursor shown, no mouse mode.
+check_restored() {
+  wait_file "$WORK/stty.after"
+  cmp -s "$WORK/stty.before" "$WORK/stty.after" || fail "terminal modes not restored"
+  [ "$(pane_flag alternate_on)" = 0 ] || fail "still on the alternate screen"
+  [ "$(pane_flag cursor_flag)" = 1 ] || fail "cursor left hidden"
+  [ "$(pane_flag mouse_any_flag)" = 0 ] || fail "mouse reporting left on"
+  [ "$(pane_flag mouse_standard_flag)" = 0 ] || fail "mouse reporting left on"
+}

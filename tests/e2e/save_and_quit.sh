@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Fill in the form, open the help, save, refuse to quit, then quit without saving again.
+. "$(dirname "$0")/lib.sh"
+
+start_wrapped
+pass_notices
+wait_for "Tarvex Node Application Form"
+keys -l "JOHN SMITH"; keys Enter
+keys -l "42"; keys Enter
+keys -l "123199"; keys Enter
+keys -l "12223331993"; keys Enter
+keys -l "1 Main Street"; keys Down
+keys -l "Apt 2"; keys Down
+keys -l "The Board"
+keys F1
+wait_for "KEYBOARD HELP"
+keys x C-F10
+sleep 0.3
+screen_text | grep -q "KEYBOARD HELP" || fail "help closed on a key other than C"
+keys c
+for i in $(seq 1 100); do screen_text | grep -q "KEYBOARD HELP" || break; sleep 0.05; done
+screen_text | grep -q "12/31/99" || fail "birth date not shown as typed"
+screen_text | grep -q "1-222-333-1993" || fail "phone not shown as typed"
+
+keys C-F10
+wait_for "SAVE Application:"
+keys y
+wait_for "QUIT Application:"
+keys n
+wait_for "MM/DD/YY"   # the form was reset after the save
+keys C-F10
+wait_for "SAVE Application:"
+keys n
+wait_for "QUIT Application:"
+keys y
+pass_notices
+wait_file "$WORK/status"
+[ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status")"
+check_restored
+
+f="$WORK/JOHN1993.APP"
+[ -f "$f" ] || fail "JOHN1993.APP not written: $(ls "$WORK")"
+[ "$(tr -cd '\n' <"$f" | wc -c)" = 39 ] || fail "not 39 lines"
+[ "$(tr -cd '\r' <"$f" | wc -c)" = 39 ] || fail "not CR LF line ends"
+sed -n '2p;4p;6p;8p;10p;11p;13p' "$f" | tr -d '\r' >"$WORK/values"
+printf '%s\n' "JOHN SMITH" "42" "12/31/99" "1-222-333-1993" "1 Main Street" "Apt 2" "The Board" \
+  | cmp -s - "$WORK/values" || { cat -A "$f" >&2; fail "values in the file differ"; }
+head -1 "$f" | tr -d '\r' | grep -qx '\*\*\*\*\* NAME: \*\*\*\*\*' || fail "first header wrong"
+echo "save_and_quit: ok"
