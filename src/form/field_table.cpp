@@ -74,7 +74,8 @@ void write_at(Screen& s, int row, int col, const char* text) {
 
 void write_labels(Screen& s, int first, int last) {
   for (int k = first; k <= last; ++k) {
-    if (kLayout[k].label != nullptr) write_at(s, kLayout[k].label_row, kLayout[k].label_col, kLayout[k].label);
+    const FieldLayout& f = kLayout[k];
+    if (f.label != nullptr) write_at(s, f.label_row, f.label_col, f.label);
   }
 }
 

@@ -8,11 +8,13 @@ for sig in TERM HUP INT; do
   tmx kill-server 2>/dev/null || true
   start_wrapped
   wait_for "Vardenholm"
-  pkill -"$sig" -f "^$BIN\$" || fail "could not signal the program"
+  wrapper=$(pane_flag pane_pid)
+  pid=$(pgrep -P "$wrapper" -x "$(basename "$BIN")") || fail "program not found"
+  kill -"$sig" "$pid"
   wait_file "$WORK/status"
   check_restored
 done
 
-out=$(setsid "$BIN" </dev/null 2>&1 >/dev/null) && fail "ran without a terminal"
+out=$(setsid -w "$BIN" </dev/null 2>&1 >/dev/null) && fail "ran without a terminal"
 [ -n "$out" ] || fail "no message without a terminal"
 echo "signals: ok"
