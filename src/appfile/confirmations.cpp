@@ -1,0 +1,89 @@
+#include "appfile/confirmations.h"
+
+#include "appfile/application_file.h"
+#include "platform/dos.h"
+#include "screen/failure.h"
+#include "screen/message_dialogue.h"
+#include "screen/screen.h"
+#include "screen/window_stack.h"
+
+namespace nodeapp {
+namespace {
+
+constexpr int kWindowSpeed = 40;
+constexpr float kAnswerPause = 0.7f;
+
+// Blocks until Y or N (either case); every other key is thrown away.
+void wait_for_answer(Screen& s, Confirmations& answers) {
+  while (answers.answer_key != "Y" && answers.answer_key != "N") answers.answer_key = to_upper(next_key(s));
+}
+
+// "<verb> (" then a blinking "Y/N" then "): ", leaving the cursor where the answer goes.
+void write_prompt(Screen& s, int row, int col, const char* verb) {
+  set_colour(s, 15);
+  move_cursor(s, row, col);
+  write_text(s, verb);
+  write_text(s, " (");
+  set_colour(s, 31);
+  write_text(s, "Y/N");
+  set_colour(s, 15);
+  write_text(s, "): ");
+}
+
+void write_answer(Screen& s, int row, int col, const Confirmations& answers) {
+  move_cursor(s, row, col);
+  write_text(s, answers.answer_key == "Y" ? "Yes" : "No");
+}
+
+}  // namespace
+
+void confirm_save(Screen& s, FieldTable& fields, Confirmations& answers) {
+  const std::string file_name = derive_file_name(fields);
+  open_window(s, 10, 20, 6, 25, 2, 4, 1, kWindowSpeed);
+  set_colour(s, 14, 0);
+  move_cursor(s, 10, 21);
+  write_text(s, "SAVE Application:");
+  write_prompt(s, 12, 25, "SAVE");
+  wait_for_answer(s, answers);
+  write_answer(s, 12, 37, answers);
+
+  if (answers.answer_key == "Y") {
+    bool saved = true;
+    try {
+      write_application_file(s.pc.dos(), fields, file_name);
+    } catch (const Failure& failure) {
+      // Whatever was typed stays in the form, so the user can fix the cause and save again.
+      saved = false;
+      const int mouse_flag = s.pc.mouse_reset() ? -1 : 0;
+      message_dialogue(s, 9, failure.what(), 0, mouse_flag);
+    }
+    if (saved) {
+      move_cursor(s, 14, 25);
+      write_line(s, "File Saved...");
+      init_field_table(fields);
+    }
+  }
+
+  answers.answer_key.clear();
+  wait_seconds(s, kAnswerPause);
+  flush_keys(s);
+}
+
+void confirm_quit(Screen& s, Confirmations& answers, bool& quit_confirmed) {
+  open_window(s, 14, 24, 5, 25, 10, 4, 1, kWindowSpeed);
+  set_colour(s, 14, 0);
+  move_cursor(s, 14, 25);
+  write_text(s, "QUIT Application:");
+  write_prompt(s, 16, 29, "QUIT");
+  wait_for_answer(s, answers);
+  write_answer(s, 16, 41, answers);
+  quit_confirmed = answers.answer_key != "N";
+
+  answers.answer_key.clear();
+  wait_seconds(s, kAnswerPause);
+  close_window(s, -1);
+  close_window(s, -1);
+  flush_keys(s);
+}
+
+}  // namespace nodeapp

@@ -1,0 +1,232 @@
+#include "appfile/confirmations.h"
+
+#include <gtest/gtest.h>
+
+#include "appfile/application_file.h"
+#include "appfile/appfile_support.h"
+#include "platform/keys.h"
+#include "screen/screen.h"
+#include "screen/window_stack.h"
+
+namespace nodeapp {
+namespace {
+
+using namespace testing_support;
+
+class ConfirmationsTest : public ::testing::Test {
+ protected:
+  ConfirmationsTest() {
+    fields.value[1] = "JOHN SMITH";
+    fields.value[4] = "1-222-333-1993";
+    fields.value[7] = "The Board, \"Inc\"";
+    // The form window, as between two actions of the main loop.
+    open_window(s, 2, 3, 22, 75, 3, 2, 2, -1);
+  }
+
+  // Runs both dialogues as Ctrl F10 does.
+  void ctrl_f10() {
+    confirm_save(s, fields, answers);
+    confirm_quit(s, answers, quit);
+  }
+
+  FakePlatform pc;
+  Screen s{pc};
+  FieldTable fields = untouched_form();
+  Confirmations answers;
+  bool quit = false;
+};
+
+TEST_F(ConfirmationsTest, SaveWindowLayout) {
+  pc.type_at(5.0, "n");
+  confirm_save(s, fields, answers);
+  EXPECT_EQ(pc.text_at(10, 21, 17), "SAVE Application:");
+  EXPECT_EQ(pc.attr_at(10, 21), 14);
+  EXPECT_EQ(pc.text_at(12, 25, 15), "SAVE (Y/N): No ");
+  EXPECT_EQ(pc.attr_at(12, 25), 15);
+  EXPECT_EQ(pc.attr_at(12, 30), 15);
+  for (int col = 31; col <= 33; ++col) EXPECT_EQ(pc.attr_at(12, col), 128 + 15) << col;  // blinking Y/N
+  EXPECT_EQ(pc.attr_at(12, 34), 15);
+  EXPECT_EQ(pc.attr_at(12, 37), 15);
+  // The window's frame (attribute 2) around rows 10-15, columns 20-44.
+  EXPECT_EQ(pc.attr_at(15, 20), 2);
+  EXPECT_EQ(pc.attr_at(11, 44), 2);
+  EXPECT_EQ(open_window_count(s), 2);  // left open for the quit confirmation
+  EXPECT_TRUE(answers.answer_key.empty());
+}
+
+TEST_F(ConfirmationsTest, NoWritesNothingAndKeepsTheValues) {
+  const FieldTable before = fields;
+  pc.type_at(1.0, "N");
+  confirm_save(s, fields, answers);
+  EXPECT_TRUE(directory_names(pc.drive_c()).empty());
+  EXPECT_EQ(fields.value, before.value);
+  EXPECT_NE(pc.text_at(14, 25, 13), "File Saved...");
+}
+
+TEST_F(ConfirmationsTest, YesSavesShowsFileSavedAndResetsTheForm) {
+  const FieldTable before = fields;
+  pc.type_at(1.0, "y");
+  confirm_save(s, fields, answers);
+  EXPECT_EQ(pc.text_at(12, 37, 3), "Yes");
+  EXPECT_EQ(pc.text_at(14, 25, 13), "File Saved...");
+  EXPECT_EQ(pc.attr_at(14, 25), 15);
+  EXPECT_EQ(directory_names(pc.drive_c()), std::vector<std::string>{"JOHN1993.APP"});
+
+  FieldTable saved = untouched_form();
+  read_application_file(pc.dos(), saved, "JOHN1993.APP");
+  EXPECT_EQ(saved.value, before.value);
+
+  FieldTable initial = create_field_table();
+  init_field_table(initial);
+  EXPECT_EQ(fields.value, initial.value);
+  EXPECT_EQ(fields.mask, initial.mask);
+  EXPECT_TRUE(answers.answer_key.empty());
+}
+
+// "File Saved..." is on screen for the 0.7 s pause and then the quit window covers it.
+TEST_F(ConfirmationsTest, FileSavedStaysForThePause) {
+  pc.type_at(10.0, "y");
+  pc.type_at(20.0, "n");
+  ctrl_f10();
+  const auto* saved = first_frame_showing(pc, 14, 25, "File Saved...");
+  ASSERT_NE(saved, nullptr);
+  EXPECT_GE(saved->at_us, 10'000'000);
+  EXPECT_LT(saved->at_us, 10'100'000);
+  const auto* quit_prompt = first_frame_showing(pc, 14, 25, "QUIT Application:");
+  ASSERT_NE(quit_prompt, nullptr);
+  EXPECT_GE(quit_prompt->at_us - saved->at_us, 600'000);
+}
+
+TEST_F(ConfirmationsTest, KeyTypedBeforeTheWindowOpensAnswersIt) {
+  pc.type_at(0.0, "y");
+  pc.type_at(30.0, "n");
+  ctrl_f10();
+  EXPECT_EQ(directory_names(pc.drive_c()), std::vector<std::string>{"JOHN1993.APP"});
+  const auto* yes = first_frame_showing(pc, 12, 37, "Yes");
+  ASSERT_NE(yes, nullptr);
+  EXPECT_LT(yes->at_us, 5'000'000);  // answered at once, not at the next scripted key
+  EXPECT_FALSE(quit);
+}
+
+TEST_F(ConfirmationsTest, OtherKeysLeaveThePromptWaiting) {
+  pc.type_keys_at(1.0, {keys::kEnter, keys::kEsc, keys::kF1, keys::kUp, keys::kRight, keys::kCtrlF10, "5", " ",
+                        "x", "q", keys::extended(21) /* Alt Y */, keys::extended(49) /* Alt N */});
+  pc.type_at(2.0, "n");
+  confirm_save(s, fields, answers);
+  const auto* no = first_frame_showing(pc, 12, 37, "No");
+  ASSERT_NE(no, nullptr);
+  EXPECT_GE(no->at_us, 2'000'000);
+  EXPECT_EQ(first_frame_showing(pc, 12, 37, "Yes"), nullptr);
+}
+
+TEST_F(ConfirmationsTest, KeysTypedDuringThePauseAreDropped) {
+  pc.type_at(10.0, "y");
+  pc.type_at(10.3, "y");  // during the pause after the save answer
+  pc.type_at(20.0, "n");
+  pc.type_at(20.3, "y");  // during the pause after the quit answer
+  ctrl_f10();
+  EXPECT_FALSE(quit);
+  const auto* no = first_frame_showing(pc, 16, 41, "No");
+  ASSERT_NE(no, nullptr);
+  EXPECT_GE(no->at_us, 20'000'000);
+  EXPECT_EQ(pc.keys_left(), 0u);
+  EXPECT_GE(pc.now(), 20.6);
+}
+
+struct AnswerCase {
+  const char* save;
+  const char* quit_answer;
+  bool saved;
+  bool quit;
+};
+
+TEST_F(ConfirmationsTest, AnswersAndTheirEffects) {
+  const AnswerCase cases[] = {
+      {"y", "n", true, false},
+      {"Y", "Y", true, true},
+      {"n", "y", false, true},
+      {"N", "N", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.save) + " then " + c.quit_answer);
+    FakePlatform p;
+    Screen sc{p};
+    FieldTable f = fields;
+    Confirmations a;
+    bool q = !c.quit;
+    open_window(sc, 2, 3, 22, 75, 3, 2, 2, -1);
+    const auto screen_before = p.video;
+    p.type_at(10.0, c.save);
+    p.type_at(20.0, c.quit_answer);
+    confirm_save(sc, f, a);
+    confirm_quit(sc, a, q);
+    EXPECT_EQ(q, c.quit);
+    EXPECT_EQ(directory_names(p.drive_c()).size(), c.saved ? 1u : 0u);
+    EXPECT_EQ(f.value[1], c.saved ? " " : "JOHN SMITH");
+    // Both windows are gone and the form shows what it showed before.
+    EXPECT_EQ(open_window_count(sc), 1);
+    EXPECT_TRUE(p.video == screen_before);
+    const std::string answer = std::string(c.quit_answer) == "n" || std::string(c.quit_answer) == "N" ? "No " : "Yes";
+    const auto* shown = first_frame_showing(p, 16, 29, "QUIT (Y/N): " + answer);
+    ASSERT_NE(shown, nullptr);
+    const std::size_t at = static_cast<std::size_t>(15 * kScreenCols + 34);
+    EXPECT_EQ(cell_attr(shown->video[at]), 128 + 15);  // "Y/N" blinks at row 16, column 35
+    EXPECT_EQ(frame_text(*shown, 14, 25, 17), "QUIT Application:");
+    EXPECT_EQ(cell_attr(shown->video[static_cast<std::size_t>(13 * kScreenCols + 24)]), 14);
+    EXPECT_TRUE(a.answer_key.empty());
+  }
+}
+
+TEST_F(ConfirmationsTest, CtrlF10AgainRunsBothFromTheStart) {
+  pc.type_at(10.0, "n");
+  pc.type_at(20.0, "n");
+  pc.type_at(30.0, "y");
+  pc.type_at(40.0, "y");
+  ctrl_f10();
+  EXPECT_FALSE(quit);
+  EXPECT_EQ(open_window_count(s), 1);
+  ctrl_f10();
+  EXPECT_TRUE(quit);
+  EXPECT_EQ(directory_names(pc.drive_c()), std::vector<std::string>{"JOHN1993.APP"});
+  EXPECT_EQ(open_window_count(s), 1);
+}
+
+// A save that fails says why, keeps every value, and still asks whether to quit.
+TEST_F(ConfirmationsTest, FailedSaveShowsTheMessageAndKeepsTheValues) {
+  std::filesystem::create_directory(pc.drive_c() / "JOHN1993.APP");
+  const FieldTable before = fields;
+  pc.type_at(1.0, "y");
+  pc.type_at(3.0, keys::kEnter);  // closes the message
+  pc.type_at(6.0, "n");
+  confirm_save(s, fields, answers);
+  EXPECT_EQ(fields.value, before.value);
+  EXPECT_NE(pc.text_at(14, 25, 13), "File Saved...");
+  EXPECT_EQ(pc.bells, 1);
+  EXPECT_EQ(first_frame_showing(pc, 14, 25, "File Saved..."), nullptr);
+  const auto* message = first_frame_showing(pc, 10, 20, "Error");
+  ASSERT_NE(message, nullptr);
+  EXPECT_GE(message->at_us, 1'000'000);
+  EXPECT_EQ(frame_text(*message, 11, 20, 23), "Path/File access error ");
+
+  confirm_quit(s, answers, quit);
+  EXPECT_FALSE(quit);
+  EXPECT_EQ(fields.value, before.value);
+  EXPECT_EQ(open_window_count(s), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(pc.drive_c() / "JOHN1993.APP"));
+}
+
+TEST_F(ConfirmationsTest, FullDiskShowsDiskFull) {
+  pc.type_at(1.0, "y");
+  pc.type_at(3.0, keys::kEnter);
+  {
+    FileSizeLimit limit(100);
+    confirm_save(s, fields, answers);
+  }
+  const auto* message = first_frame_showing(pc, 11, 20, "Disk full ");
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(fields.value[1], "JOHN SMITH");
+  EXPECT_TRUE(directory_names(pc.drive_c()).empty());
+}
+
+}  // namespace
+}  // namespace nodeapp

@@ -1,0 +1,140 @@
+#include "appfile/load_application.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "appfile/application_file.h"
+#include "appfile/appfile_support.h"
+#include "platform/keys.h"
+#include "screen/screen.h"
+#include "screen/window_stack.h"
+
+namespace nodeapp {
+namespace {
+
+using namespace testing_support;
+
+class LoadApplicationTest : public ::testing::Test {
+ protected:
+  LoadApplicationTest() {
+    fields.value[1] = "ALREADY HERE";
+    fields.value[4] = "1-555-555-5555";
+    open_window(s, 2, 3, 22, 75, 3, 2, 2, -1);
+  }
+
+  FieldTable saved_form() {
+    FieldTable f = untouched_form();
+    f.value[1] = "JOHN SMITH";
+    f.value[2] = "42";
+    f.value[3] = "12/31/60";
+    f.value[4] = "1-222-333-1993";
+    f.value[5] = "  12 Main St., \"Upper\"";
+    f.value[19] = "1:2/3";
+    return f;
+  }
+
+  FakePlatform pc;
+  Screen s{pc};
+  FieldTable fields = untouched_form();
+  bool load_requested = true;
+};
+
+TEST_F(LoadApplicationTest, TheOnlyFileLoadsAtOnce) {
+  const FieldTable saved = saved_form();
+  write_application_file(pc.dos(), saved, derive_file_name(saved));
+  load_application(s, fields, load_requested);
+  EXPECT_EQ(fields.value, saved.value);
+  EXPECT_FALSE(load_requested);
+  EXPECT_EQ(open_window_count(s), 1);
+}
+
+TEST_F(LoadApplicationTest, ChosenFileLoads) {
+  const FieldTable saved = saved_form();
+  write_application_file(pc.dos(), untouched_form(), "AAAA.APP");
+  write_application_file(pc.dos(), saved, "JOHN1993.APP");
+  pc.type_at(1.0, keys::kRight);
+  pc.type_at(2.0, keys::kEnter);
+  load_application(s, fields, load_requested);
+  EXPECT_EQ(fields.value, saved.value);
+  EXPECT_FALSE(load_requested);
+  EXPECT_EQ(open_window_count(s), 1);
+}
+
+TEST_F(LoadApplicationTest, EscapeChangesNothing) {
+  write_application_file(pc.dos(), saved_form(), "JOHN1993.APP");
+  write_application_file(pc.dos(), untouched_form(), "9999.APP");
+  const FieldTable before = fields;
+  const auto screen_before = pc.video;
+  pc.type_at(1.0, keys::kEsc);
+  load_application(s, fields, load_requested);
+  EXPECT_EQ(fields.value, before.value);
+  EXPECT_FALSE(load_requested);
+  EXPECT_TRUE(pc.video == screen_before);
+}
+
+// Each failure shows its message in the dialogue (row 11 from column 20) and keeps the form.
+struct FailureCase {
+  const char* what;
+  const char* message;
+  void (*prepare)(const std::filesystem::path& root);
+};
+
+TEST_F(LoadApplicationTest, FailuresKeepTheForm) {
+  const FailureCase cases[] = {
+      {"no application file", "No match found!", [](const std::filesystem::path&) {}},
+      {"a short file", "Input past end of file",
+       [](const std::filesystem::path& root) {
+         const std::vector<std::string> lines = numbered_lines();
+         write_host_file(root / "SHORT.APP", crlf_lines(std::vector<std::string>(lines.begin(), lines.begin() + 38)));
+       }},
+      {"LF line ends", "Input past end of file",
+       [](const std::filesystem::path& root) {
+         std::string bytes;
+         for (const auto& l : numbered_lines()) bytes += l + "\n";
+         write_host_file(root / "UNIX.APP", bytes);
+       }},
+      {"an empty file", "Input past end of file",
+       [](const std::filesystem::path& root) { write_host_file(root / "EMPTY.APP", ""); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform p;
+    Screen sc{p};
+    open_window(sc, 2, 3, 22, 75, 3, 2, 2, -1);
+    c.prepare(p.drive_c());
+    FieldTable f = fields;
+    bool requested = true;
+    const auto screen_before = p.video;
+    p.type_at(5.0, keys::kEnter);
+    load_application(sc, f, requested);
+    EXPECT_EQ(f.value, fields.value);
+    EXPECT_FALSE(requested);
+    EXPECT_NE(first_frame_showing(p, 11, 20, c.message), nullptr);
+    EXPECT_EQ(p.bells, 1);
+    EXPECT_TRUE(p.video == screen_before);
+    EXPECT_EQ(open_window_count(sc), 1);
+  }
+}
+
+// A file the picker lists but that cannot be read.
+TEST_F(LoadApplicationTest, UnreadableFileKeepsTheForm) {
+  const FieldTable before = fields;
+  if (geteuid() != 0) {
+    write_host_file(pc.drive_c() / "LOCKED.APP", crlf_lines(numbered_lines()));
+    std::filesystem::permissions(pc.drive_c() / "LOCKED.APP", std::filesystem::perms::none);
+  } else {
+    // Root reads through permission bits; a regular file whose reads fail stops it too.
+    std::filesystem::create_symlink("/proc/self/mem", pc.drive_c() / "LOCKED.APP");
+  }
+  pc.type_at(5.0, keys::kEnter);
+  load_application(s, fields, load_requested);
+  EXPECT_EQ(fields.value, before.value);
+  EXPECT_FALSE(load_requested);
+  EXPECT_EQ(pc.bells, 1);
+  const auto* shown = first_frame_showing(pc, 10, 20, "Error");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(frame_text(*shown, 11, 20, 22), "Path/File access error");
+}
+
+}  // namespace
+}  // namespace nodeapp
