@@ -7,14 +7,17 @@ namespace nodeapp {
 
 struct Screen;
 
-struct PickerEntry {
+// One cell of the picker's grid.
+struct picker_entry {
   std::string name;  // 12 characters, padded with blanks
-  int row = 0;
-  int column = 0;
+  int row = 0;       // 1-based screen row
+  int column = 0;    // 1-based screen column
 };
+using PickerEntry = picker_entry;
 
 // Empty when nothing was chosen; otherwise the directory part in upper case, ending in a
-// backslash, followed by the chosen name padded to 12 characters.
+// backslash, followed by the chosen name padded to 12 characters. The drive and directory
+// current at the call are current again on return, whatever happened.
 std::string pick_file(Screen& s, std::string mask);
 
 }  // namespace nodeapp

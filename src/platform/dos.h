@@ -95,7 +95,7 @@ class Dos {
 
   // The host path a DOS path names, each existing name matched without regard to case; names
   // that do not exist are kept upper case. nullopt when the drive holds no disk or the path
-  // climbs above the root.
+  // climbs above the root or out of a name that does not exist.
   std::optional<std::filesystem::path> host_path(const std::string& path) const;
 
   const std::filesystem::path& drive_c() const { return drive_c_; }

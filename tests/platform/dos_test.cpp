@@ -1,0 +1,413 @@
+#include "platform/dos.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <system_error>
+
+namespace nodeapp {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DosTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "nodeapp-dos-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root_, ec);
+  }
+
+  void put(const fs::path& rel, const std::string& bytes) {
+    fs::create_directories((root_ / rel).parent_path());
+    std::ofstream(root_ / rel, std::ios::binary) << bytes;
+  }
+  std::string get(const fs::path& rel) const {
+    std::ifstream in(root_ / rel, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  std::vector<std::string> entries(const fs::path& rel = {}) const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(root_ / rel)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::string read_all(Dos& dos, const std::string& path, DosError& err) {
+    DosReader reader;
+    err = dos.open_for_reading(path, reader);
+    std::string out;
+    for (int ch; (ch = reader.get()) >= 0;) out += static_cast<char>(ch);
+    return out;
+  }
+  static std::vector<std::string> find_all(Dos& dos, const std::string& mask) {
+    std::vector<std::string> names;
+    std::string name;
+    for (bool more = dos.find_first(mask, name); more; more = dos.find_next(name)) names.push_back(name);
+    return names;
+  }
+
+  fs::path root_;
+};
+
+TEST(DosNames, WildcardsFollowTheFieldRule) {
+  struct Case {
+    const char* mask;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"*.APP", "JOHN1993.APP", true},
+      {"*.app", "john1993.app", true},
+      {"*.APP", "JOHN1993.APX", false},
+      {"*.APP", "APP", false},
+      {"*.*", "JOHN1993.APP", true},
+      {"*.*", "NOEXT", true},
+      {"*", "NOEXT", true},
+      {"*", "A.B", false},
+      {"*.", "NOEXT", true},
+      {"*.", "A.B", false},
+      {"A?.TXT", "A.TXT", true},
+      {"A?.TXT", "AB.TXT", true},
+      {"A?.TXT", "ABC.TXT", false},
+      {"?????.*", "ABCDE.X", true},
+      {"?????.*", "ABCDEF.X", false},
+      {"*.AP?", "X.AP", true},
+      {"*.AP?", "X.APPS", false},
+      // What follows a "*" in its field is ignored.
+      {"J*93.APP", "JOHN1993.APP", true},
+      {"J*93.APP", "JANE.APP", true},
+      {"J*93.APP", "XJOHN.APP", false},
+      {"*X.A*Z", "ANY.ABC", true},
+      {"JOHN1993.APP", "john1993.APP", true},
+      {"JOHN.APP", "JOHN1993.APP", false},
+      // Overlong mask fields are cut to their 8 and 3 characters, as find first does.
+      {"ABCDEFGHIJ.APPX", "ABCDEFGH.APP", true},
+      // Names that cannot be DOS names never match.
+      {"*.*", "LONGNAME9.APP", false},
+      {"*.*", "A.B.C", false},
+      {"*.*", ".HIDDEN", false},
+      {"", "A", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mask) + " vs " + c.name);
+    EXPECT_EQ(dos_name_matches(c.mask, c.name), c.matches);
+  }
+}
+
+TEST(DosNames, EightThreeForm) {
+  struct Case {
+    const char* name;
+    bool fits;
+  } cases[] = {
+      {"A", true},         {"FILENAME.EXT", true}, {"john1993.app", true}, {"A-B_C~1.$$$", true},
+      {"FILENAME9", false}, {"NAME.TEXT", false},   {"A.B.C", false},       {".APP", false},
+      {"NAME.", false},    {"", false},            {"MY FILE", false},     {"A+B", false},
+      {"A\"B", false},     {"A*", false},          {"A?", false},          {"caf\xc3\xa9", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fits_dos_name(c.name), c.fits);
+  }
+}
+
+TEST_F(DosTest, ChangeDirectoryResolvesPathsWithoutCase) {
+  fs::create_directories(root_ / "Apps" / "sub");
+  fs::create_directories(root_ / "DATA");
+  put("Apps/john1993.app", "x");
+  struct Case {
+    const char* from;
+    const char* path;
+    DosError result;
+    const char* after;
+  } cases[] = {
+      {"", "\\APPS", DosError::ok, "APPS"},
+      {"", "C:\\apps\\SUB", DosError::ok, "APPS\\SUB"},
+      {"", "c:\\Apps\\sub\\", DosError::ok, "APPS\\SUB"},
+      {"APPS", "SUB", DosError::ok, "APPS\\SUB"},
+      {"APPS\\SUB", "..", DosError::ok, "APPS"},
+      {"APPS\\SUB", "..\\..\\DATA", DosError::ok, "DATA"},
+      {"APPS", ".\\sub\\.", DosError::ok, "APPS\\SUB"},
+      {"APPS", "C:SUB", DosError::ok, "APPS\\SUB"},
+      {"APPS", "\\", DosError::ok, ""},
+      {"APPS", "C:\\", DosError::ok, ""},
+      {"APPS", "A:\\", DosError::drive_not_ready, "APPS"},
+      {"APPS", "a:", DosError::drive_not_ready, "APPS"},
+      {"APPS", "D:\\APPS", DosError::drive_not_ready, "APPS"},
+      {"APPS", "\\MISSING", DosError::path_not_found, "APPS"},
+      {"APPS", "\\MISSING\\..\\DATA", DosError::path_not_found, "APPS"},
+      {"APPS", "\\MISSING\\..", DosError::path_not_found, "APPS"},
+      {"APPS", "JOHN1993.APP", DosError::path_not_found, "APPS"},
+      {"APPS", "\\..", DosError::path_not_found, "APPS"},
+      {"APPS", "", DosError::path_not_found, "APPS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " cd " + c.path);
+    Dos dos(root_, c.from);
+    EXPECT_EQ(dos.change_directory(c.path), c.result);
+    EXPECT_EQ(dos.current_directory(), c.after);
+    EXPECT_EQ(dos.current_drive(), 2);
+  }
+}
+
+TEST_F(DosTest, OtherDrivesCannotBeSelected) {
+  Dos dos(root_, "");
+  dos.select_drive(0);
+  EXPECT_EQ(dos.current_drive(), 2);
+  dos.select_drive(2);
+  EXPECT_EQ(dos.current_drive(), 2);
+}
+
+TEST_F(DosTest, ExactNameWinsOverOtherCases) {
+  put("Mixed", "exact");
+  put("MIXED", "upper");
+  put("only", "lower");
+  Dos dos(root_, "");
+  DosError err;
+  EXPECT_EQ(read_all(dos, "Mixed", err), "exact");
+  EXPECT_EQ(read_all(dos, "MIXED", err), "upper");
+  EXPECT_EQ(read_all(dos, "ONLY", err), "lower");
+  EXPECT_EQ(err, DosError::ok);
+  EXPECT_EQ(*dos.host_path("ONLY"), root_ / "only");
+  EXPECT_EQ(*dos.host_path("new\\name.app"), root_ / "NEW" / "NAME.APP");
+  EXPECT_FALSE(dos.host_path("A:\\X").has_value());
+}
+
+TEST_F(DosTest, OpenForReadingReportsWhatIsMissing) {
+  fs::create_directories(root_ / "apps" / "DIR.APP");
+  put("apps/john1993.app", "JOHN");
+  struct Case {
+    const char* path;
+    DosError result;
+  } cases[] = {
+      {"C:\\APPS\\JOHN1993.APP", DosError::ok},
+      {"APPS\\JOHN1993.APP", DosError::ok},
+      {"\\APPS\\NONE.APP", DosError::file_not_found},
+      {"\\NODIR\\JOHN1993.APP", DosError::path_not_found},
+      {"\\APPS\\JOHN1993.APP\\X", DosError::path_not_found},
+      {"\\APPS\\DIR.APP", DosError::access_denied},
+      {"A:\\JOHN1993.APP", DosError::drive_not_ready},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Dos dos(root_, "");
+    DosError err;
+    const std::string text = read_all(dos, c.path, err);
+    EXPECT_EQ(err, c.result);
+    EXPECT_EQ(text, c.result == DosError::ok ? "JOHN" : "");
+  }
+}
+
+TEST_F(DosTest, FindListsOrdinaryEightThreeFilesInNameOrder) {
+  for (const char* name : {"b.app", "A.APP", "c.txt", "NOEXT", ".hidden.app", "LONGNAME9.APP", "two.dots.app",
+                           "MY FILE.APP", "sub/INSIDE.APP"})
+    put(name, "x");
+  fs::create_directories(root_ / "DIR.APP");
+  fs::create_symlink(root_ / "A.APP", root_ / "link.app");
+  fs::create_symlink(root_ / "DIR.APP", root_ / "DLINK.APP");
+  fs::create_symlink(root_ / "gone", root_ / "DEAD.APP");
+  ASSERT_EQ(mkfifo((root_ / "PIPE.APP").c_str(), 0600), 0);
+
+  Dos dos(root_, "");
+  EXPECT_EQ(find_all(dos, "*.APP"), (std::vector<std::string>{"A.APP", "B.APP", "LINK.APP"}));
+  EXPECT_EQ(find_all(dos, "*.app"), (std::vector<std::string>{"A.APP", "B.APP", "LINK.APP"}));
+  EXPECT_EQ(find_all(dos, "*.*"), (std::vector<std::string>{"A.APP", "B.APP", "C.TXT", "LINK.APP", "NOEXT"}));
+  EXPECT_EQ(find_all(dos, "*"), (std::vector<std::string>{"NOEXT"}));
+  EXPECT_EQ(find_all(dos, "?.*"), (std::vector<std::string>{"A.APP", "B.APP", "C.TXT"}));
+  EXPECT_EQ(find_all(dos, "\\SUB\\*.*"), (std::vector<std::string>{"INSIDE.APP"}));
+  EXPECT_TRUE(find_all(dos, "*.XYZ").empty());
+  EXPECT_TRUE(find_all(dos, "\\NODIR\\*.*").empty());
+  EXPECT_TRUE(find_all(dos, "A:*.*").empty());
+
+  // The search is over the current directory, and a new search starts afresh.
+  ASSERT_EQ(dos.change_directory("SUB"), DosError::ok);
+  std::string name;
+  ASSERT_TRUE(dos.find_first("*.*", name));
+  EXPECT_EQ(name, "INSIDE.APP");
+  EXPECT_FALSE(dos.find_next(name));
+  EXPECT_FALSE(dos.find_next(name));
+}
+
+TEST_F(DosTest, NamesDifferingOnlyInCaseListOnce) {
+  put("same.app", "1");
+  put("SAME.APP", "2");
+  Dos dos(root_, "");
+  EXPECT_EQ(find_all(dos, "*.APP"), (std::vector<std::string>{"SAME.APP"}));
+}
+
+TEST_F(DosTest, WriteCreatesUpperCaseOrReplacesTheMatchingFile) {
+  fs::create_directories(root_ / "apps");
+  put("apps/john1993.app", "old");
+  Dos dos(root_, "APPS");
+  EXPECT_EQ(dos.write_file("JOHN1993.APP", "new contents"), DosError::ok);
+  EXPECT_EQ(dos.write_file("jane.app", "jane"), DosError::ok);
+  EXPECT_EQ(dos.write_file("C:\\top.app", "top"), DosError::ok);
+  EXPECT_EQ(entries("apps"), (std::vector<std::string>{"JANE.APP", "john1993.app"}));
+  EXPECT_EQ(get("apps/john1993.app"), "new contents");
+  EXPECT_EQ(get("apps/JANE.APP"), "jane");
+  EXPECT_EQ(get("TOP.APP"), "top");
+  EXPECT_EQ(dos.write_file("jane.app", ""), DosError::ok);
+  EXPECT_EQ(get("apps/JANE.APP"), "");
+}
+
+TEST_F(DosTest, WriteKeepsModeAndWritesThroughLinks) {
+  put("real/OLD.APP", "old");
+  fs::permissions(root_ / "real" / "OLD.APP", fs::perms(0640));
+  fs::create_symlink(root_ / "real" / "OLD.APP", root_ / "LINK.APP");
+  Dos dos(root_, "");
+  EXPECT_EQ(dos.write_file("LINK.APP", "via link"), DosError::ok);
+  EXPECT_TRUE(fs::is_symlink(root_ / "LINK.APP"));
+  EXPECT_EQ(get("real/OLD.APP"), "via link");
+  EXPECT_EQ(fs::status(root_ / "real" / "OLD.APP").permissions(), fs::perms(0640));
+}
+
+TEST_F(DosTest, WriteRefusesWhatIsNoFile) {
+  fs::create_directories(root_ / "DIR.APP");
+  Dos dos(root_, "");
+  EXPECT_EQ(dos.write_file("DIR.APP", "x"), DosError::access_denied);
+  EXPECT_EQ(dos.write_file("\\NODIR\\X.APP", "x"), DosError::path_not_found);
+  EXPECT_EQ(dos.write_file("A:\\X.APP", "x"), DosError::drive_not_ready);
+  EXPECT_EQ(dos.write_file("\\", "x"), DosError::access_denied);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"DIR.APP"}));
+}
+
+// A file-size limit fails the write part-way (EFBIG once SIGXFSZ is ignored, which write_file
+// does itself); this works as root too, since root is not exempt from RLIMIT_FSIZE.
+TEST_F(DosTest, FailedWriteLeavesTheOldFileWhole) {
+  const std::string old_bytes = "the old application, forty bytes long...";
+  put("OLD.APP", old_bytes);
+  Dos dos(root_, "");
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit tiny = saved;
+  tiny.rlim_cur = 16;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  const DosError replace = dos.write_file("old.app", std::string(4096, 'n'));
+  const DosError create = dos.write_file("NEW.APP", std::string(4096, 'n'));
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+  EXPECT_EQ(replace, DosError::disk_full);
+  EXPECT_EQ(create, DosError::disk_full);
+  EXPECT_EQ(get("OLD.APP"), old_bytes);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"OLD.APP"}));  // no temporary file left behind
+}
+
+// Runs `fn` where permission bits hold: in this process for an ordinary user, in a child that has
+// given up root otherwise (root ignores the bits). Returns the DosError, or nullopt when root
+// could not give up its rights.
+std::optional<DosError> without_root(const std::function<DosError()>& fn) {
+  if (geteuid() != 0) return fn();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(200);
+    _exit(static_cast<int>(fn()));
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) == 200)
+    return std::nullopt;
+  return static_cast<DosError>(WEXITSTATUS(status));
+}
+
+TEST_F(DosTest, ReadOnlyDirectoryAndFileAreRefusedAndKept) {
+  put("ro/OLD.APP", "old");
+  put("rw/LOCKED.APP", "locked");
+  // The child of without_root must be able to reach the folders.
+  fs::permissions(root_, fs::perms(0755));
+  fs::permissions(root_ / "ro", fs::perms(0555));
+  fs::permissions(root_ / "rw", fs::perms(0777));
+  fs::permissions(root_ / "ro" / "OLD.APP", fs::perms(0666));
+  fs::permissions(root_ / "rw" / "LOCKED.APP", fs::perms(0444));
+  Dos dos(root_, "");
+
+  const auto replace = without_root([&] { return dos.write_file("\\RO\\OLD.APP", "new"); });
+  const auto create = without_root([&] { return dos.write_file("\\RO\\NEW.APP", "new"); });
+  const auto locked = without_root([&] { return dos.write_file("\\RW\\LOCKED.APP", "new"); });
+  if (!replace || !create || !locked) GTEST_SKIP() << "running as root and cannot switch to an unprivileged user";
+
+  EXPECT_EQ(*replace, DosError::access_denied);
+  EXPECT_EQ(*create, DosError::access_denied);
+  EXPECT_EQ(*locked, DosError::access_denied);
+  EXPECT_EQ(get("ro/OLD.APP"), "old");
+  EXPECT_EQ(get("rw/LOCKED.APP"), "locked");
+  EXPECT_EQ(entries("ro"), (std::vector<std::string>{"OLD.APP"}));
+  EXPECT_EQ(entries("rw"), (std::vector<std::string>{"LOCKED.APP"}));
+}
+
+TEST(DosErrors, ErrnoMapping) {
+  struct Case {
+    int err;
+    DosError dos;
+  } cases[] = {
+      {ENOSPC, DosError::disk_full},         {EFBIG, DosError::disk_full},
+      {EDQUOT, DosError::disk_full},         {EACCES, DosError::access_denied},
+      {EPERM, DosError::access_denied},      {EROFS, DosError::access_denied},
+      {EMFILE, DosError::too_many_files},    {ENFILE, DosError::too_many_files},
+      {ENOENT, DosError::file_not_found},    {ENOTDIR, DosError::path_not_found},
+      {EBUSY, DosError::permission_denied},  {ETXTBSY, DosError::permission_denied},
+      {EXDEV, DosError::other},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    EXPECT_EQ(dos_error_from_errno(c.err), c.dos);
+  }
+}
+
+class DosForHost : public DosTest {
+ protected:
+  void SetUp() override {
+    DosTest::SetUp();
+    saved_cwd_ = fs::current_path();
+  }
+  void TearDown() override {
+    fs::current_path(saved_cwd_);
+    DosTest::TearDown();
+  }
+  fs::path saved_cwd_;
+};
+
+TEST_F(DosForHost, CurrentDirectoryIsTheWorkingDirectoryInDosForm) {
+  // Longer than the 63 characters a DOS directory could hold, in mixed case, with a blank.
+  const fs::path deep = fs::canonical(root_) / "Home" / "alice" / "My Applications For The Network" / "apps-2024";
+  fs::create_directories(deep);
+  put(deep.lexically_relative(fs::canonical(root_)) / "Form.app", "found");
+  fs::current_path(deep);
+
+  Dos dos = Dos::for_host();
+  std::string expected;
+  for (const auto& part : deep.relative_path()) {
+    if (!expected.empty()) expected += '\\';
+    for (char ch : part.string()) expected += static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
+  }
+  EXPECT_EQ(dos.current_directory(), expected);
+  EXPECT_GT(expected.size(), 63u);
+  EXPECT_EQ(dos.current_drive(), 2);
+  EXPECT_EQ(dos.drive_c(), fs::path("/"));
+
+  // The upper-case path leads back to the real directory, and relative names resolve against it.
+  DosError err;
+  EXPECT_EQ(read_all(dos, "FORM.APP", err), "found");
+  EXPECT_EQ(read_all(dos, "C:\\" + expected + "\\FORM.APP", err), "found");
+  ASSERT_EQ(dos.change_directory("\\"), DosError::ok);
+  EXPECT_EQ(dos.current_directory(), "");
+  EXPECT_EQ(fs::current_path(), deep);  // the process itself never moves
+  ASSERT_EQ(dos.change_directory("C:\\" + expected), DosError::ok);
+  EXPECT_EQ(dos.current_directory(), expected);
+}
+
+}  // namespace
+}  // namespace nodeapp
