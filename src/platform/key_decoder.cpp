@@ -1,0 +1,763 @@
+#include "platform/key_decoder.h"
+
+#include <array>
+#include <utility>
+
+#include "platform/cp437.h"
+#include "platform/keys.h"
+
+namespace nodeapp {
+namespace {
+
+constexpr unsigned char kEscByte = 0x1b;
+constexpr std::size_t kMaxSequence = 64;  // longer sequences are still swallowed, just not kept
+constexpr long kMaxParam = 10'000'000;
+
+// Modifier bits, as xterm and kitty encode them (parameter value minus 1).
+constexpr int kShift = 1;
+constexpr int kAlt = 2;
+constexpr int kCtrl = 4;
+
+// Keys that have no character: F1..F12, then the cursor block, then Shift Tab.
+enum Special : int {
+  kF1 = 0, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
+  kHome, kUp, kPgUp, kLeft, kRight, kEnd, kDown, kPgDn, kIns, kDel,
+  kBackTab,
+};
+
+// PC scan codes of the cursor block (Home Up PgUp Left Right End Down PgDn Ins Del); Shift
+// gives the plain codes, as on the PC.
+constexpr std::array<std::uint8_t, 10> kCursorPlain = {71, 72, 73, 75, 77, 79, 80, 81, 82, 83};
+constexpr std::array<std::uint8_t, 10> kCursorCtrl = {119, 141, 132, 115, 116, 117, 145, 118, 146, 147};
+constexpr std::array<std::uint8_t, 10> kCursorAlt = {151, 152, 153, 155, 157, 159, 160, 161, 162, 163};
+
+// The PC keyboard gives Alt precedence over Ctrl, and Ctrl over Shift.
+std::string compose(int key, int mods) {
+  if (key <= kF10) {
+    int base = mods & kAlt ? 104 : mods & kCtrl ? 94 : mods & kShift ? 84 : 59;
+    return keys::extended(static_cast<std::uint8_t>(base + key));
+  }
+  if (key <= kF12) {
+    int base = mods & kAlt ? 139 : mods & kCtrl ? 137 : mods & kShift ? 135 : 133;
+    return keys::extended(static_cast<std::uint8_t>(base + key - kF11));
+  }
+  if (key <= kDel) {
+    auto i = static_cast<std::size_t>(key - kHome);
+    return keys::extended(mods & kAlt ? kCursorAlt[i] : mods & kCtrl ? kCursorCtrl[i] : kCursorPlain[i]);
+  }
+  return keys::extended(mods & kAlt ? 165 : mods & kCtrl ? 148 : 15);  // Shift Tab
+}
+
+// Alt + an ASCII key as the PC reports it. Alt 1, 5, 8 and 0 stand in for F1, Ctrl F5, Ctrl F8
+// and Ctrl F10, which some terminals and desktops keep for themselves.
+std::string alt_key(unsigned char c) {
+  static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static constexpr std::uint8_t kRowStart[] = {16, 30, 44};
+  static constexpr std::pair<char, char> kShifted[] = {
+      {'{', '['}, {'}', ']'}, {':', ';'}, {'"', '\''}, {'~', '`'}, {'|', '\\'},
+      {'<', ','}, {'>', '.'}, {'?', '/'}, {'_', '-'}, {'+', '='}};
+  static constexpr std::pair<char, std::uint8_t> kPunct[] = {
+      {'-', 130}, {'=', 131}, {'[', 26}, {']', 27}, {';', 39}, {'\'', 40},
+      {'`', 41}, {'\\', 43}, {',', 51}, {'.', 52}, {'/', 53}};
+  switch (c) {
+    case '1': return keys::kF1;
+    case '5': return keys::kCtrlF5;
+    case '8': return keys::kCtrlF8;
+    case '0': return keys::kCtrlF10;
+    case '\r': return keys::extended(28);
+    case 0x08:
+    case 0x7f: return keys::extended(14);
+    case '\t': return keys::extended(165);
+    default: break;
+  }
+  if (c >= '2' && c <= '9') return keys::extended(static_cast<std::uint8_t>(119 + (c - '0')));
+  if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+  for (int r = 0; r < 3; ++r) {
+    auto pos = kRows[r].find(static_cast<char>(c));
+    if (pos != std::string_view::npos) return keys::extended(static_cast<std::uint8_t>(kRowStart[r] + pos));
+  }
+  for (auto [shifted, base] : kShifted) {
+    if (c == static_cast<unsigned char>(shifted)) c = static_cast<unsigned char>(base);
+  }
+  for (auto [ch, scan] : kPunct) {
+    if (c == static_cast<unsigned char>(ch)) return keys::extended(scan);
+  }
+  return {};
+}
+
+// Ctrl + an ASCII key, for encodings that report the key rather than the control byte.
+std::string ctrl_key(std::uint32_t c) {
+  if (c >= 'a' && c <= 'z') return keys::plain(static_cast<unsigned char>(c - 'a' + 1));
+  if (c >= 'A' && c <= 'Z') return keys::plain(static_cast<unsigned char>(c - 'A' + 1));
+  switch (c) {
+    case '@': case ' ': case '2': return keys::extended(3);
+    case '[': return keys::plain(27);
+    case '\\': return keys::plain(28);
+    case ']': return keys::plain(29);
+    case '^': case '6': return keys::plain(30);
+    case '_': case '-': return keys::plain(31);
+    default: return {};
+  }
+}
+
+// The shifted character of a US layout, for key reports that name only the unshifted key.
+std::uint32_t us_shift(std::uint32_t c) {
+  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+  static constexpr std::string_view kFrom = "1234567890-=[]\\;',./`";
+  static constexpr std::string_view kTo = "!@#$%^&*()_+{}|:\"<>?~";
+  if (c < 128) {
+    auto pos = kFrom.find(static_cast<char>(c));
+    if (pos != std::string_view::npos) return static_cast<unsigned char>(kTo[pos]);
+  }
+  return c;
+}
+
+// A character typed as text: its code page 437 code. Characters that code page 437 shows only
+// as glyphs of control codes (the smiley is code 1) are dropped, so that no text acts as a key.
+std::string typed(char32_t cp) {
+  if (cp >= 32 && cp < 127) return keys::plain(static_cast<unsigned char>(cp));
+  int code = unicode_to_cp437(cp);
+  if (code < 32 || code == 127) return {};
+  return keys::plain(static_cast<unsigned char>(code));
+}
+
+// xterm sends Alt 1, 5, 8, 0 as the 8-bit characters ±, µ, ¸, °.
+std::string eight_bit_alt_digit(char32_t cp) {
+  switch (cp) {
+    case 0xB1: return keys::kF1;
+    case 0xB5: return keys::kCtrlF5;
+    case 0xB8: return keys::kCtrlF8;
+    case 0xB0: return keys::kCtrlF10;
+    default: return {};
+  }
+}
+
+// Parameters of a control sequence: an optional private marker, ';'-separated parameters with
+// ':'-separated sub-parameters (-1 where empty), then intermediate bytes.
+struct Params {
+  unsigned char marker = 0;
+  std::vector<std::vector<long>> p;
+  std::string intermediates;
+  bool bad = false;
+
+  std::size_t size() const { return p.size(); }
+  long sub(std::size_t i, std::size_t j, long fallback) const {
+    if (i >= p.size() || j >= p[i].size() || p[i][j] < 0) return fallback;
+    return p[i][j];
+  }
+  long get(std::size_t i, long fallback) const { return sub(i, 0, fallback); }
+};
+
+Params parse_params(std::string_view s) {
+  Params r;
+  std::size_t i = 0;
+  if (!s.empty() && s[0] >= 0x3c && s[0] <= 0x3f) r.marker = static_cast<unsigned char>(s[i++]);
+  bool any = false;
+  for (; i < s.size(); ++i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c <= 0x2f) {
+      r.intermediates += static_cast<char>(c);
+      continue;
+    }
+    if (!r.intermediates.empty()) {
+      r.bad = true;
+      break;
+    }
+    if (!any) {
+      r.p.push_back({-1});
+      any = true;
+    }
+    if (c >= '0' && c <= '9') {
+      long& v = r.p.back().back();
+      v = v < 0 ? 0 : v;
+      if (v < kMaxParam) v = v * 10 + (c - '0');
+    } else if (c == ':') {
+      r.p.back().push_back(-1);
+    } else if (c == ';') {
+      r.p.push_back({-1});
+    } else {
+      r.bad = true;
+      break;
+    }
+  }
+  return r;
+}
+
+// Modifier bits from an xterm/kitty modifier parameter; Super, Meta and the lock keys count as
+// nothing here.
+int mods_of(const Params& p, std::size_t i) {
+  long m = p.sub(i, 0, 1);
+  return m < 1 ? 0 : static_cast<int>((m - 1) & (kShift | kAlt | kCtrl));
+}
+
+// kitty's event type sub-parameter: 3 is a key release.
+bool is_release(const Params& p) { return p.sub(1, 1, 1) == 3; }
+
+// The number of a "CSI n ~" key, with the modifiers the number itself implies.
+bool tilde_key(long n, bool linux_console, int& key, int& implied) {
+  implied = 0;
+  switch (n) {
+    case 1: case 7: key = kHome; return true;
+    case 2: key = kIns; return true;
+    case 3: key = kDel; return true;
+    case 4: case 8: key = kEnd; return true;
+    case 5: key = kPgUp; return true;
+    case 6: key = kPgDn; return true;
+    case 11: case 12: case 13: case 14: case 15: key = static_cast<int>(kF1 + (n - 11)); return true;
+    case 17: case 18: case 19: case 20: case 21: key = static_cast<int>(kF6 + (n - 17)); return true;
+    default: break;
+  }
+  // F11 and up: the Linux console and rxvt give Shift F1..F10 as 23..34 with gaps; elsewhere
+  // 23 and 24 are F11 and F12.
+  static constexpr std::pair<long, int> kShiftedF[] = {
+      {23, kF1}, {24, kF2}, {25, kF3}, {26, kF4}, {28, kF5},
+      {29, kF6}, {31, kF7}, {32, kF8}, {33, kF9}, {34, kF10}};
+  if (!linux_console && (n == 23 || n == 24)) {
+    key = n == 23 ? kF11 : kF12;
+    return true;
+  }
+  for (auto [code, k] : kShiftedF) {
+    if (n == code) {
+      key = k;
+      implied = kShift;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(Options options) : options_(options) {}
+
+void KeyDecoder::feed(std::string_view bytes, std::int64_t now_us, std::vector<InputEvent>& out) {
+  if (deadline_ >= 0 && now_us >= deadline_) expire(now_us, out);
+  if (bytes.empty()) return;
+  // Outside a paste, an LF in a later read is a key of its own.
+  if (!paste_) prev_cr_ = false;
+  for (char c : bytes) step(static_cast<unsigned char>(c), out);
+  last_byte_us_ = now_us;
+  update_deadline();
+}
+
+void KeyDecoder::expire(std::int64_t now_us, std::vector<InputEvent>& out) {
+  while (deadline_ >= 0 && now_us >= deadline_) {
+    if (state_ == State::ground) {
+      paste_ = false;  // the end marker of the paste never came
+    } else {
+      settle(out);
+    }
+    update_deadline();
+  }
+}
+
+void KeyDecoder::update_deadline() {
+  switch (state_) {
+    case State::ground: deadline_ = paste_ ? last_byte_us_ + kPasteIdleUs : -1; break;
+    case State::esc: deadline_ = last_byte_us_ + kEscWaitUs; break;
+    default: deadline_ = last_byte_us_ + kSequenceWaitUs; break;
+  }
+}
+
+// No more bytes came for what is pending: a lone Esc is the Esc key, an introducer alone is Alt
+// with that key, anything longer is dropped.
+void KeyDecoder::settle(std::vector<InputEvent>& out) {
+  State s = state_;
+  bool prefix = alt_prefix_;
+  state_ = State::ground;
+  alt_prefix_ = false;
+  bool empty = seq_.empty() && !seq_overflow_;
+  seq_.clear();
+  seq_overflow_ = false;
+  if (paste_) return;
+  switch (s) {
+    case State::esc:
+      if (prefix) emit(keys::kEsc, out);
+      emit(keys::kEsc, out);
+      break;
+    case State::csi:
+    case State::ss3:
+      if (prefix) emit(keys::kEsc, out);
+      if (empty) emit(alt_key(s == State::csi ? '[' : 'O'), out);
+      break;
+    case State::string:
+      if (string_empty_) emit(alt_key(string_kind_), out);
+      break;
+    default:
+      break;
+  }
+}
+
+void KeyDecoder::emit(std::string key, std::vector<InputEvent>& out) {
+  if (key.empty()) return;
+  InputEvent e;
+  e.kind = InputEvent::Kind::key;
+  e.key = std::move(key);
+  out.push_back(std::move(e));
+}
+
+// An Esc followed a sequence that is not a key (a reply, a mouse report): that Esc was a key.
+void KeyDecoder::flush_alt_prefix(std::vector<InputEvent>& out) {
+  if (alt_prefix_ && !paste_) emit(keys::kEsc, out);
+  alt_prefix_ = false;
+}
+
+void KeyDecoder::step(unsigned char b, std::vector<InputEvent>& out) {
+  switch (state_) {
+    case State::ground: ground(b, out); break;
+    case State::esc: after_esc(b, out); break;
+    case State::csi: in_csi(b, out); break;
+    case State::csi_linux:
+      state_ = State::ground;
+      if (b >= 'A' && b <= 'E') {
+        int extra = alt_prefix_ ? kAlt : 0;
+        alt_prefix_ = false;
+        if (!paste_) special(kF1 + (b - 'A'), extra, false, out);
+      } else if (b >= 0x40 && b <= 0x7e) {
+        flush_alt_prefix(out);
+      } else {
+        alt_prefix_ = false;
+        step(b, out);
+      }
+      break;
+    case State::ss3: in_ss3(b, out); break;
+    case State::x10_mouse:
+      seq_ += static_cast<char>(b);
+      if (seq_.size() == 3) finish_x10_mouse(out);
+      break;
+    case State::string: in_string(b, out); break;
+    case State::string_esc:
+      if (b == '\\') {
+        state_ = State::ground;
+      } else {
+        state_ = State::esc;
+        alt_prefix_ = false;
+        step(b, out);
+      }
+      break;
+    case State::utf8: in_utf8(b, out); break;
+  }
+  prev_cr_ = b == '\r';
+}
+
+void KeyDecoder::ground(unsigned char b, std::vector<InputEvent>& out) {
+  if (b == kEscByte) {
+    state_ = State::esc;
+    alt_prefix_ = false;
+  } else if (b < 0x20 || b == 0x7f) {
+    control(b, out);
+  } else if (b < 0x80) {
+    emit(keys::plain(b), out);
+  } else {
+    utf8_alt_ = false;
+    if (b >= 0xc2 && b <= 0xdf) {
+      utf8_need_ = 1;
+      utf8_cp_ = b & 0x1f;
+      utf8_min_ = 0x80;
+    } else if (b >= 0xe0 && b <= 0xef) {
+      utf8_need_ = 2;
+      utf8_cp_ = b & 0x0f;
+      utf8_min_ = 0x800;
+    } else if (b >= 0xf0 && b <= 0xf4) {
+      utf8_need_ = 3;
+      utf8_cp_ = b & 0x07;
+      utf8_min_ = 0x10000;
+    } else {
+      // Not the start of a character. A terminal that sends Alt as the eighth bit outside a
+      // UTF-8 locale sends Alt 1 as the byte B1.
+      if (!paste_) emit(eight_bit_alt_digit(b), out);
+      return;
+    }
+    state_ = State::utf8;
+  }
+}
+
+void KeyDecoder::control(unsigned char b, std::vector<InputEvent>& out) {
+  if (b == '\r') {
+    emit(keys::kEnter, out);
+  } else if (b == '\n') {
+    if (!prev_cr_) emit(keys::kEnter, out);
+  } else if (paste_) {
+    if (b == '\t') emit(keys::plain(9), out);
+  } else if (b == 0x08 || b == 0x7f) {
+    unsigned char erase = options_.verase == 0x08 || options_.verase == 0x7f ? options_.verase : 0x7f;
+    emit(b == erase ? keys::kBackspace : keys::kCtrlBackspace, out);
+  } else if (b == 0) {
+    emit(keys::extended(3), out);  // Ctrl 2 / Ctrl Space
+  } else {
+    emit(keys::plain(b), out);
+  }
+}
+
+void KeyDecoder::after_esc(unsigned char b, std::vector<InputEvent>& out) {
+  if (b == kEscByte) {
+    if (alt_prefix_ && !paste_) emit(keys::kEsc, out);
+    alt_prefix_ = true;
+    return;
+  }
+  if (b == '[' || b == 'O') {
+    state_ = b == '[' ? State::csi : State::ss3;
+    seq_.clear();
+    seq_overflow_ = false;
+    return;
+  }
+  if (b == 'P' || b == ']' || b == '_') {
+    flush_alt_prefix(out);
+    state_ = State::string;
+    string_kind_ = b;
+    string_empty_ = true;
+    return;
+  }
+  bool prefix = alt_prefix_;
+  alt_prefix_ = false;
+  state_ = State::ground;
+  if (paste_) {
+    step(b, out);  // an Esc inside pasted text is dropped
+    return;
+  }
+  if (prefix) emit(keys::kEsc, out);
+  if (b >= 0x80) {
+    // Alt with a non-ASCII character: read the character whole, then drop it.
+    if (b < 0xc2 || b > 0xf4) return;
+    ground(b, out);
+    if (state_ == State::utf8) utf8_alt_ = true;
+    return;
+  }
+  emit(alt_key(b), out);
+}
+
+void KeyDecoder::in_csi(unsigned char b, std::vector<InputEvent>& out) {
+  if (b == '[' && seq_.empty() && !seq_overflow_) {
+    state_ = State::csi_linux;
+    return;
+  }
+  if (b >= 0x20 && b <= 0x3f) {
+    // rxvt ends Shift + key with '$' ("CSI 2 $"); elsewhere '$' is an intermediate byte, as in
+    // the DECRPM reply "CSI ? 2026 ; 2 $ y", which always has two parameters.
+    if (b == '$' && !seq_.empty() && !seq_overflow_ &&
+        seq_.find_first_not_of("0123456789") == std::string::npos) {
+      finish_csi(b, out);
+      return;
+    }
+    if (seq_.size() < kMaxSequence) {
+      seq_ += static_cast<char>(b);
+    } else {
+      seq_overflow_ = true;
+    }
+    return;
+  }
+  if (b >= 0x40 && b <= 0x7e) {
+    if (b == 'M' && seq_.empty() && !seq_overflow_) {
+      state_ = State::x10_mouse;  // three raw bytes follow
+      return;
+    }
+    finish_csi(b, out);
+    return;
+  }
+  // A control byte, DEL or a non-ASCII byte breaks the sequence: drop it and take the byte afresh.
+  state_ = State::ground;
+  alt_prefix_ = false;
+  seq_.clear();
+  seq_overflow_ = false;
+  step(b, out);
+}
+
+void KeyDecoder::in_ss3(unsigned char b, std::vector<InputEvent>& out) {
+  if ((b >= '0' && b <= '9') || b == ';') {
+    if (seq_.size() < kMaxSequence) {
+      seq_ += static_cast<char>(b);
+    } else {
+      seq_overflow_ = true;
+    }
+    return;
+  }
+  if (b >= 0x20 && b <= 0x7e) {
+    finish_ss3(b, out);
+    return;
+  }
+  state_ = State::ground;
+  alt_prefix_ = false;
+  seq_.clear();
+  seq_overflow_ = false;
+  step(b, out);
+}
+
+void KeyDecoder::in_string(unsigned char b, std::vector<InputEvent>& out) {
+  if (b == 0x07) {
+    state_ = State::ground;  // BEL ends OSC replies
+  } else if (b == kEscByte) {
+    state_ = State::string_esc;
+  } else if (b < 0x20 || b == 0x7f) {
+    // No reply holds control bytes: this string was Alt + key, and the byte is a key.
+    state_ = State::ground;
+    step(b, out);
+  } else {
+    string_empty_ = false;
+  }
+}
+
+void KeyDecoder::in_utf8(unsigned char b, std::vector<InputEvent>& out) {
+  if ((b & 0xc0) != 0x80) {
+    state_ = State::ground;  // the broken character is dropped
+    step(b, out);
+    return;
+  }
+  utf8_cp_ = (utf8_cp_ << 6) | (b & 0x3f);
+  if (--utf8_need_ > 0) return;
+  state_ = State::ground;
+  char32_t cp = utf8_cp_;
+  if (cp < utf8_min_ || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff) return;
+  if (utf8_alt_) return;
+  character(cp, out);
+}
+
+void KeyDecoder::character(char32_t cp, std::vector<InputEvent>& out) {
+  if (!paste_) {
+    std::string fallback = eight_bit_alt_digit(cp);
+    if (!fallback.empty()) {
+      emit(std::move(fallback), out);
+      return;
+    }
+  }
+  emit(typed(cp), out);
+}
+
+void KeyDecoder::special(int key, int mods, bool mods_given, std::vector<InputEvent>& out) {
+  if (!mods_given && options_.linux_console && linux_modifiers) {
+    int state = linux_modifiers();
+    if (state & 1) mods |= kShift;
+    if (state & 4) mods |= kCtrl;
+    if (state & 8) mods |= kAlt;
+  }
+  emit(compose(key, mods), out);
+}
+
+// A key named by its code (kitty's CSI u, xterm's modifyOtherKeys), with modifiers.
+void KeyDecoder::key_code(std::uint32_t code, int mods, std::uint32_t shifted, std::vector<InputEvent>& out) {
+  switch (code) {
+    case 27: emit(keys::kEsc, out); return;
+    case 13:
+      emit(mods & kAlt ? keys::extended(28) : mods & kCtrl ? keys::plain(10) : keys::kEnter, out);
+      return;
+    case 9:
+      if (mods == 0) {
+        emit(keys::plain(9), out);
+      } else {
+        special(kBackTab, mods, true, out);
+      }
+      return;
+    case 8:
+    case 127:
+      emit(mods & kAlt ? keys::extended(14) : mods & kCtrl ? keys::kCtrlBackspace : keys::kBackspace, out);
+      return;
+    default: break;
+  }
+  if (code >= 57344 && code <= 63743) {
+    // kitty's numbers for keys without a character: the keypad keys map to their characters
+    // and the cursor block; the rest (F13 and up, media and modifier keys) are dropped.
+    static constexpr std::string_view kKeypadChars = "./*-+\r=,";
+    static constexpr int kKeypadCursor[] = {kLeft, kRight, kUp, kDown, kPgUp, kPgDn, kHome, kEnd, kIns, kDel};
+    if (code >= 57399 && code <= 57408) {
+      key_code('0' + (code - 57399), mods, 0, out);
+    } else if (code >= 57409 && code <= 57416) {
+      key_code(static_cast<unsigned char>(kKeypadChars[code - 57409]), mods, 0, out);
+    } else if (code >= 57417 && code <= 57426) {
+      special(kKeypadCursor[code - 57417], mods, true, out);
+    }
+    return;
+  }
+  if (mods & kAlt) {
+    if (code < 128) emit(alt_key(static_cast<unsigned char>(code)), out);
+    return;
+  }
+  if (mods & kCtrl) {
+    emit(ctrl_key(code), out);
+    return;
+  }
+  if (mods & kShift) code = shifted > 0 ? shifted : us_shift(code);
+  if (code < 32) {
+    if (code > 0) emit(keys::plain(static_cast<unsigned char>(code)), out);
+    return;
+  }
+  emit(typed(code), out);
+}
+
+void KeyDecoder::mouse(int button, int col, int row, bool release, std::vector<InputEvent>& out) {
+  mouse_.x = 8 * ((col < 1 ? 1 : col) - 1);
+  mouse_.y = 8 * ((row < 1 ? 1 : row) - 1);
+  if ((button & (64 | 128)) == 0) {  // not a wheel or extra button
+    int b = button & 3;
+    if (release) {
+      if (b == 0) mouse_.left = false;
+    } else if (b == 0) {
+      mouse_.left = true;  // a press, or a drag with the left button held
+    } else if (b == 3 && (button & 32) == 0) {
+      mouse_.left = false;  // the old encodings' release, which does not say which button
+    }
+  }
+  InputEvent e;
+  e.kind = InputEvent::Kind::mouse;
+  e.mouse = mouse_;
+  out.push_back(std::move(e));
+}
+
+void KeyDecoder::finish_x10_mouse(std::vector<InputEvent>& out) {
+  state_ = State::ground;
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(seq_[i]) - 32; };
+  int button = byte(0), col = byte(1), row = byte(2);
+  seq_.clear();
+  if (paste_) return;
+  flush_alt_prefix(out);
+  mouse(button, col, row, false, out);
+}
+
+void KeyDecoder::finish_csi(unsigned char final_byte, std::vector<InputEvent>& out) {
+  state_ = State::ground;
+  bool overflow = seq_overflow_;
+  Params p = parse_params(seq_);
+  seq_.clear();
+  seq_overflow_ = false;
+  if (overflow || p.bad) {
+    flush_alt_prefix(out);
+    return;
+  }
+  if (paste_) {
+    if (p.marker == 0 && p.intermediates.empty() && final_byte == '~' && p.get(0, -1) == 201) paste_ = false;
+    alt_prefix_ = false;
+    return;
+  }
+  // Replies and reports: never keys.
+  if (p.marker != 0 || !p.intermediates.empty()) {
+    flush_alt_prefix(out);
+    if (p.marker == '<' && (final_byte == 'M' || final_byte == 'm') && p.intermediates.empty()) {
+      mouse(static_cast<int>(p.get(0, 0)), static_cast<int>(p.get(1, 1)), static_cast<int>(p.get(2, 1)),
+            final_byte == 'm', out);
+    } else if (p.marker == '?' && final_byte == 'y' && p.intermediates == "$" && p.get(0, -1) == 2026) {
+      decrpm_2026_ = static_cast<int>(p.get(1, 0));
+    } else if (p.marker == '?' && final_byte == 'c') {
+      da1_seen_ = true;
+    }
+    return;
+  }
+  int extra = alt_prefix_ ? kAlt : 0;
+  bool has_mods = p.size() >= 2;
+  if (has_mods && is_release(p)) {
+    alt_prefix_ = false;
+    return;
+  }
+  int mods = (has_mods ? mods_of(p, 1) : 0) | extra;
+  int key = -1;
+  switch (final_byte) {
+    case 'A': key = kUp; break;
+    case 'B': key = kDown; break;
+    case 'C': key = kRight; break;
+    case 'D': key = kLeft; break;
+    case 'H': key = kHome; break;
+    case 'F': key = kEnd; break;
+    case 'P': key = kF1; break;
+    case 'Q': key = kF2; break;
+    case 'S': key = kF4; break;
+    case 'R':
+      if (p.size() == 0) key = kF3;  // with parameters it is a cursor position report
+      break;
+    case 'Z':
+      alt_prefix_ = false;
+      special(kBackTab, mods | kShift, true, out);
+      return;
+    case 'a': case 'b': case 'c': case 'd': {  // rxvt: Shift + arrow
+      static constexpr int kArrows[] = {kUp, kDown, kRight, kLeft};
+      alt_prefix_ = false;
+      special(kArrows[final_byte - 'a'], mods | kShift, true, out);
+      return;
+    }
+    case '~': case '^': case '$': case '@': {
+      long n = p.get(0, -1);
+      if (final_byte == '~' && n == 200) {
+        flush_alt_prefix(out);
+        paste_ = true;
+        return;
+      }
+      alt_prefix_ = false;
+      if (final_byte == '~' && n == 27 && p.size() >= 3) {  // xterm modifyOtherKeys
+        key_code(static_cast<std::uint32_t>(p.get(2, 0)), mods, 0, out);
+        return;
+      }
+      // rxvt marks the modifiers in the final byte: ^ Ctrl, $ Shift, @ Ctrl+Shift.
+      int style = final_byte == '^' ? kCtrl : final_byte == '$' ? kShift : final_byte == '@' ? kCtrl | kShift : 0;
+      int implied = 0;
+      if (tilde_key(n, options_.linux_console, key, implied)) {
+        special(key, mods | style | implied, has_mods || style != 0, out);
+      }
+      return;
+    }
+    case 'u': {  // kitty: CSI code[:shifted[:base]] ; mods[:event] ; text u
+      alt_prefix_ = false;
+      if (p.size() == 0) return;
+      auto code = static_cast<std::uint32_t>(p.sub(0, 0, 0));
+      auto shifted = static_cast<std::uint32_t>(p.sub(0, 1, 0));
+      if (p.size() >= 3 && (mods & (kCtrl | kAlt)) == 0 && p.get(2, 0) > 0) {
+        for (long cp : p.p[2]) {
+          if (cp > 0) emit(typed(static_cast<char32_t>(cp)), out);
+        }
+        return;
+      }
+      key_code(code, mods, shifted, out);
+      return;
+    }
+    case 'M':
+      if (p.size() == 3) {  // rxvt's decimal mouse report, button + 32
+        flush_alt_prefix(out);
+        mouse(static_cast<int>(p.get(0, 32)) - 32, static_cast<int>(p.get(1, 1)), static_cast<int>(p.get(2, 1)),
+              false, out);
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  if (key < 0) {
+    flush_alt_prefix(out);  // focus reports, cursor reports and all unknown sequences
+    return;
+  }
+  alt_prefix_ = false;
+  special(key, mods, has_mods, out);
+}
+
+void KeyDecoder::finish_ss3(unsigned char final_byte, std::vector<InputEvent>& out) {
+  state_ = State::ground;
+  bool overflow = seq_overflow_;
+  Params p = parse_params(seq_);
+  seq_.clear();
+  seq_overflow_ = false;
+  int extra = alt_prefix_ ? kAlt : 0;
+  alt_prefix_ = false;
+  if (paste_ || overflow || p.bad) return;
+  // Old xterm put the modifier into SS3 itself: ESC O 5 P is Ctrl F1.
+  bool has_mods = p.size() > 0;
+  int mods = (has_mods ? mods_of(p, p.size() - 1) : 0) | extra;
+  switch (final_byte) {
+    case 'A': special(kUp, mods, has_mods, out); return;
+    case 'B': special(kDown, mods, has_mods, out); return;
+    case 'C': special(kRight, mods, has_mods, out); return;
+    case 'D': special(kLeft, mods, has_mods, out); return;
+    case 'H': special(kHome, mods, has_mods, out); return;
+    case 'F': special(kEnd, mods, has_mods, out); return;
+    case 'P': special(kF1, mods, has_mods, out); return;
+    case 'Q': special(kF2, mods, has_mods, out); return;
+    case 'R': special(kF3, mods, has_mods, out); return;
+    case 'S': special(kF4, mods, has_mods, out); return;
+    case 'a': special(kUp, mods | kCtrl, true, out); return;  // rxvt: Ctrl + arrow
+    case 'b': special(kDown, mods | kCtrl, true, out); return;
+    case 'c': special(kRight, mods | kCtrl, true, out); return;
+    case 'd': special(kLeft, mods | kCtrl, true, out); return;
+    case 'M': key_code(13, mods, 0, out); return;  // keypad Enter
+    case 'I': key_code(9, mods, 0, out); return;
+    case 'X': key_code('=', mods, 0, out); return;
+    default: break;
+  }
+  // The application keypad: j..y are * + , - . / 0..9.
+  static constexpr std::string_view kKeypad = "*+,-./0123456789";
+  if (final_byte >= 'j' && final_byte <= 'y') key_code(static_cast<unsigned char>(kKeypad[final_byte - 'j']), mods, 0, out);
+}
+
+}  // namespace nodeapp

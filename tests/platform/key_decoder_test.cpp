@@ -1,0 +1,717 @@
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+
+namespace nodeapp {
+namespace {
+
+const std::string E = "\x1b";
+
+std::string X(int scan) { return keys::extended(static_cast<std::uint8_t>(scan)); }
+std::string C(int code) { return keys::plain(static_cast<unsigned char>(code)); }
+
+// Events as comparable texts: a key's text, or "mouse x,y,L" with L 1 or 0 for the left button.
+std::vector<std::string> texts(const std::vector<InputEvent>& events) {
+  std::vector<std::string> r;
+  for (const auto& e : events) {
+    if (e.kind == InputEvent::Kind::key) {
+      r.push_back(e.key);
+    } else {
+      r.push_back("mouse " + std::to_string(e.mouse.x) + "," + std::to_string(e.mouse.y) + "," +
+                  (e.mouse.left ? "1" : "0"));
+    }
+  }
+  return r;
+}
+
+std::string mouse_text(int x, int y, bool left) {
+  return "mouse " + std::to_string(x) + "," + std::to_string(y) + "," + (left ? "1" : "0");
+}
+
+// Bytes made readable for failure messages.
+std::string show(std::string_view bytes) {
+  std::string r;
+  for (char ch : bytes) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c == 0x1b) {
+      r += "ESC ";
+    } else if (c < 0x20 || c >= 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "<%02X>", c);
+      r += buf;
+    } else {
+      r += static_cast<char>(c);
+    }
+  }
+  return r;
+}
+
+constexpr std::int64_t kLater = 60'000'000;
+
+// The events for bytes that arrive in one read, with every wait run out afterwards.
+std::vector<std::string> decode(std::string_view bytes, KeyDecoder::Options options = {}) {
+  KeyDecoder d(options);
+  std::vector<InputEvent> out;
+  d.feed(bytes, 0, out);
+  d.expire(kLater, out);
+  EXPECT_EQ(d.deadline_us(), -1);
+  return texts(out);
+}
+
+struct Case {
+  const char* family;
+  std::string bytes;
+  std::vector<std::string> keys;
+};
+
+void check_table(const std::vector<Case>& cases, KeyDecoder::Options options = {}) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + ": " + show(c.bytes));
+    EXPECT_EQ(decode(c.bytes, options), c.keys);
+  }
+}
+
+TEST(KeyDecoder, KeysOfEveryTerminalFamily) {
+  check_table({
+      {"xterm", E + "OP", {keys::kF1}},
+      {"xterm", E + "[H", {keys::kHome}},
+      {"xterm", E + "OH", {keys::kHome}},
+      {"xterm", E + "[A", {keys::kUp}},
+      {"xterm", E + "OA", {keys::kUp}},
+      {"xterm", E + "[5~", {keys::kPgUp}},
+      {"xterm", E + "[D", {keys::kLeft}},
+      {"xterm", E + "OD", {keys::kLeft}},
+      {"xterm", E + "[C", {keys::kRight}},
+      {"xterm", E + "[F", {keys::kEnd}},
+      {"xterm", E + "OF", {keys::kEnd}},
+      {"xterm", E + "[B", {keys::kDown}},
+      {"xterm", E + "[6~", {keys::kPgDn}},
+      {"xterm", E + "[2~", {keys::kIns}},
+      {"xterm", E + "[3~", {keys::kDel}},
+      {"xterm", E + "[15;5~", {keys::kCtrlF5}},
+      {"xterm", E + "[19;5~", {keys::kCtrlF8}},
+      {"xterm", E + "[21;5~", {keys::kCtrlF10}},
+      {"xterm", E + "[15~", {X(63)}},
+      {"xterm", E + "[21~", {X(68)}},
+      {"xterm", E + "OQ", {X(60)}},
+      {"xterm", E + "[1;5P", {X(94)}},
+      {"xterm", E + "[1;2P", {X(84)}},
+      {"xterm", E + "[1;3P", {X(104)}},
+      {"xterm", E + "[20;2~", {X(92)}},
+      {"xterm", E + "[1;5D", {X(115)}},
+      {"xterm", E + "[1;5C", {X(116)}},
+      {"xterm", E + "[1;5F", {X(117)}},
+      {"xterm", E + "[6;5~", {X(118)}},
+      {"xterm", E + "[1;5H", {X(119)}},
+      {"xterm", E + "[5;5~", {X(132)}},
+      {"xterm", E + "[1;2A", {keys::kUp}},
+      {"xterm", E + "[1;3A", {X(152)}},
+      {"xterm", E + "[1;6D", {X(115)}},  // Ctrl beats Shift, as on the PC
+      {"xterm", E + "[1;7P", {X(104)}},  // Alt beats Ctrl
+      {"xterm", E + "[Z", {X(15)}},
+      {"xterm", E + "[23~", {X(133)}},
+      {"xterm", E + "[27;5;100~", {C(4)}},  // modifyOtherKeys Ctrl D
+      {"xterm", E + "O5P", {X(94)}},         // old xterm modifier in SS3
+      {"xterm keypad", E + "Op" + E + "Ow" + E + "Ok" + E + "OM", {"0", "7", "+", keys::kEnter}},
+      {"VTE", E + "OP", {keys::kF1}},
+      {"VTE", E + "[H", {keys::kHome}},
+      {"VTE", E + "[F", {keys::kEnd}},
+      {"VTE", E + "[15;5~", {keys::kCtrlF5}},
+      {"VTE", E + "[19;5~", {keys::kCtrlF8}},
+      {"VTE", E + "[21;5~", {keys::kCtrlF10}},
+      {"kitty", E + "OP", {keys::kF1}},
+      {"kitty", E + "[P", {keys::kF1}},
+      {"kitty", E + "[13;5~", {X(96)}},
+      {"kitty", E + "[15;5~", {keys::kCtrlF5}},
+      {"kitty", E + "[15;5:1~", {keys::kCtrlF5}},
+      {"kitty", E + "[15;5:3~", {}},  // release
+      {"kitty", E + "[1;1:3A", {}},
+      {"kitty", E + "[7~", {keys::kHome}},
+      {"kitty", E + "[8~", {keys::kEnd}},
+      {"alacritty", E + "OP", {keys::kF1}},
+      {"alacritty", E + "[H", {keys::kHome}},
+      {"alacritty", E + "[F", {keys::kEnd}},
+      {"alacritty", E + "[15;5~", {keys::kCtrlF5}},
+      {"alacritty", E + "[19;5~", {keys::kCtrlF8}},
+      {"alacritty", E + "[21;5~", {keys::kCtrlF10}},
+      {"Windows Terminal", E + "OP", {keys::kF1}},
+      {"Windows Terminal", E + "[H", {keys::kHome}},
+      {"Windows Terminal", E + "[F", {keys::kEnd}},
+      {"Windows Terminal", E + "[5~", {keys::kPgUp}},
+      {"Windows Terminal", E + "[6~", {keys::kPgDn}},
+      {"Windows Terminal", E + "[15;5~", {keys::kCtrlF5}},
+      {"Windows Terminal", E + "[19;5~", {keys::kCtrlF8}},
+      {"Windows Terminal", E + "[21;5~", {keys::kCtrlF10}},
+      {"tmux", E + "[1~", {keys::kHome}},
+      {"tmux", E + "[4~", {keys::kEnd}},
+      {"tmux", E + "OP", {keys::kF1}},
+      {"tmux", E + "OA", {keys::kUp}},
+      {"tmux", E + "[15;5~", {keys::kCtrlF5}},
+      {"tmux", E + "[1;5D", {X(115)}},
+      {"GNU screen", E + "[1~", {keys::kHome}},
+      {"GNU screen", E + "[4~", {keys::kEnd}},
+      {"GNU screen", E + "OP", {keys::kF1}},
+      {"GNU screen", E + "OB", {keys::kDown}},
+      {"GNU screen", E + "[21;5~", {keys::kCtrlF10}},
+      {"rxvt-unicode", E + "[11~", {keys::kF1}},
+      {"rxvt-unicode", E + "[7~", {keys::kHome}},
+      {"rxvt-unicode", E + "[8~", {keys::kEnd}},
+      {"rxvt-unicode", E + "[15^", {keys::kCtrlF5}},
+      {"rxvt-unicode", E + "[19^", {keys::kCtrlF8}},
+      {"rxvt-unicode", E + "[21^", {keys::kCtrlF10}},
+      {"rxvt-unicode", E + "[11^", {X(94)}},
+      {"rxvt-unicode", E + "[7^", {X(119)}},
+      {"rxvt-unicode", E + "[8^", {X(117)}},
+      {"rxvt-unicode", E + "[5^", {X(132)}},
+      {"rxvt-unicode", E + "Od", {X(115)}},
+      {"rxvt-unicode", E + "Oc", {X(116)}},
+      {"rxvt-unicode", E + "[a", {keys::kUp}},
+      {"rxvt-unicode", E + "[2$", {keys::kIns}},
+      {"rxvt-unicode", E + "[15$", {X(88)}},
+      {"rxvt-unicode", E + "[28~", {X(88)}},
+      {"rxvt-unicode", E + "[15@", {keys::kCtrlF5}},
+      {"rxvt-unicode", E + E + "[11~", {X(104)}},
+      {"rxvt-unicode", E + E + "[A", {X(152)}},
+      {"PuTTY", E + "[11~", {keys::kF1}},
+      {"PuTTY", E + "[12~", {X(60)}},
+      {"PuTTY", E + "[14~", {X(62)}},
+      {"PuTTY", E + "[1~", {keys::kHome}},
+      {"PuTTY", E + "[4~", {keys::kEnd}},
+      {"PuTTY", E + "[2~", {keys::kIns}},
+      {"PuTTY", E + "[3~", {keys::kDel}},
+      {"PuTTY", E + "[15;5~", {keys::kCtrlF5}},
+      {"Linux console", E + "[[A", {keys::kF1}},
+      {"Linux console", E + "[[E", {X(63)}},
+      {"Linux console", E + "[17~", {X(64)}},
+      {"Linux console", E + "[19~", {X(66)}},
+      {"Linux console", E + "[21~", {X(68)}},
+      {"Linux console", E + "[1~", {keys::kHome}},
+      {"Linux console", E + "[4~", {keys::kEnd}},
+      {"Linux console", E + "[G", {}},  // keypad 5
+  });
+}
+
+TEST(KeyDecoder, KittyKeyReports) {
+  check_table({
+      {"kitty", E + "[27u", {keys::kEsc}},
+      {"kitty", E + "[13u", {keys::kEnter}},
+      {"kitty", E + "[9u", {C(9)}},
+      {"kitty", E + "[127u", {keys::kBackspace}},
+      {"kitty", E + "[127;5u", {keys::kCtrlBackspace}},
+      {"kitty", E + "[9;2u", {X(15)}},
+      {"kitty", E + "[97;5u", {C(1)}},
+      {"kitty", E + "[100;5u", {C(4)}},
+      {"kitty", E + "[101;5u", {C(5)}},
+      {"kitty", E + "[115;5u", {C(19)}},
+      {"kitty", E + "[120;5u", {C(24)}},
+      {"kitty", E + "[99;5u", {C(3)}},
+      {"kitty", E + "[122;5u", {C(26)}},
+      {"kitty", E + "[97u", {"a"}},
+      {"kitty", E + "[97;2u", {"A"}},
+      {"kitty", E + "[97:65;2u", {"A"}},
+      {"kitty", E + "[51:35;2u", {"#"}},
+      {"kitty", E + "[51;2u", {"#"}},
+      {"kitty", E + "[97;2;65u", {"A"}},
+      {"kitty", E + "[97;129u", {"a"}},  // Num Lock is no modifier
+      {"kitty", E + "[97;1:2u", {"a"}},  // repeat
+      {"kitty", E + "[97;1:3u", {}},     // release
+      {"kitty", E + "[233u", {C(130)}},
+      {"kitty", E + "[97;3u", {X(30)}},
+      {"kitty", E + "[49;3u", {keys::kF1}},
+      {"kitty", E + "[53;3u", {keys::kCtrlF5}},
+      {"kitty", E + "[56;3u", {keys::kCtrlF8}},
+      {"kitty", E + "[48;3u", {keys::kCtrlF10}},
+      {"kitty", E + "[57399u", {"0"}},
+      {"kitty", E + "[57408u", {"9"}},
+      {"kitty", E + "[57409u", {"."}},
+      {"kitty", E + "[57414u", {keys::kEnter}},
+      {"kitty", E + "[57417u", {keys::kLeft}},
+      {"kitty", E + "[57419u", {keys::kUp}},
+      {"kitty", E + "[57422u", {keys::kPgDn}},
+      {"kitty", E + "[57423u", {keys::kHome}},
+      {"kitty", E + "[57424u", {keys::kEnd}},
+      {"kitty", E + "[57425u", {keys::kIns}},
+      {"kitty", E + "[57426u", {keys::kDel}},
+      {"kitty", E + "[57417;5u", {X(115)}},
+      {"kitty", E + "[57376u", {}},  // F13
+      {"kitty", E + "[57441u", {}},  // left Shift alone
+  });
+}
+
+TEST(KeyDecoder, ControlAndPrintableBytes) {
+  check_table({
+      {"letters", "aZ~ ", {"a", "Z", "~", " "}},
+      {"Enter", "\r", {keys::kEnter}},
+      {"LF", "\n", {keys::kEnter}},
+      {"CR LF is one line end", "\r\n", {keys::kEnter}},
+      {"two Enters", "\r\r", {keys::kEnter, keys::kEnter}},
+      {"LF LF", "\n\n", {keys::kEnter, keys::kEnter}},
+      {"Tab", "\t", {C(9)}},
+      {"Ctrl D E S X C Z", "\x04\x05\x13\x18\x03\x1a", {C(4), C(5), C(19), C(24), C(3), C(26)}},
+      {"Ctrl backslash", "\x1c", {C(28)}},
+      {"Ctrl Space", std::string(1, '\0'), {X(3)}},
+  });
+}
+
+TEST(KeyDecoder, CrAndLfInSeparateReadsAreTwoKeys) {
+  KeyDecoder d({});
+  std::vector<InputEvent> out;
+  d.feed("\r", 0, out);
+  d.feed("\n", 1000, out);
+  EXPECT_EQ(texts(out), (std::vector<std::string>{keys::kEnter, keys::kEnter}));
+}
+
+TEST(KeyDecoder, EraseByteFollowsVerase) {
+  struct V {
+    unsigned char verase;
+    char byte;
+    std::string key;
+  };
+  const V cases[] = {
+      {0x7f, '\x7f', keys::kBackspace}, {0x7f, '\x08', keys::kCtrlBackspace},
+      {0x08, '\x08', keys::kBackspace}, {0x08, '\x7f', keys::kCtrlBackspace},
+      // A VERASE that is neither byte: DEL stays Backspace, as most terminals send it.
+      {0x00, '\x7f', keys::kBackspace}, {0x00, '\x08', keys::kCtrlBackspace},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("verase " + std::to_string(c.verase) + " byte " + std::to_string(c.byte));
+    KeyDecoder::Options o;
+    o.verase = c.verase;
+    EXPECT_EQ(decode(std::string(1, c.byte), o), std::vector<std::string>{c.key});
+  }
+}
+
+TEST(KeyDecoder, AltKeysAndTheAltDigitFallbacks) {
+  check_table({
+      {"Esc 1", E + "1", {keys::kF1}},
+      {"Esc 5", E + "5", {keys::kCtrlF5}},
+      {"Esc 8", E + "8", {keys::kCtrlF8}},
+      {"Esc 0", E + "0", {keys::kCtrlF10}},
+      {"xterm U+00B1", "\xc2\xb1", {keys::kF1}},
+      {"xterm U+00B5", "\xc2\xb5", {keys::kCtrlF5}},
+      {"xterm U+00B8", "\xc2\xb8", {keys::kCtrlF8}},
+      {"xterm U+00B0", "\xc2\xb0", {keys::kCtrlF10}},
+      {"8-bit byte B1", "\xb1", {keys::kF1}},
+      {"8-bit byte B5", "\xb5", {keys::kCtrlF5}},
+      {"8-bit byte B8", "\xb8", {keys::kCtrlF8}},
+      {"8-bit byte B0", "\xb0", {keys::kCtrlF10}},
+      {"Alt a", E + "a", {X(30)}},
+      {"Alt A", E + "A", {X(30)}},
+      {"Alt z", E + "z", {X(44)}},
+      {"Alt q", E + "q", {X(16)}},
+      {"Alt 2", E + "2", {X(121)}},
+      {"Alt 9", E + "9", {X(128)}},
+      {"Alt -", E + "-", {X(130)}},
+      {"Alt Enter", E + "\r", {X(28)}},
+      {"Alt Backspace", E + "\x7f", {X(14)}},
+      {"Alt e-acute", E + "\xc3\xa9", {}},
+      {"Alt !", E + "!", {}},
+      {"Esc Esc then a", E + E + "a", {keys::kEsc, X(30)}},
+  });
+}
+
+TEST(KeyDecoder, LoneEscWaitsForTheNextByte) {
+  KeyDecoder d({});
+  std::vector<InputEvent> out;
+  d.feed(E, 1000, out);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(d.deadline_us(), 1000 + KeyDecoder::kEscWaitUs);
+  d.expire(1000 + KeyDecoder::kEscWaitUs - 1, out);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(d.deadline_us(), 1000 + KeyDecoder::kEscWaitUs);
+  d.expire(1000 + KeyDecoder::kEscWaitUs, out);
+  EXPECT_EQ(texts(out), std::vector<std::string>{keys::kEsc});
+  EXPECT_EQ(d.deadline_us(), -1);
+}
+
+TEST(KeyDecoder, EscThenSequenceWithinTheWaitIsOneKey) {
+  KeyDecoder d({});
+  std::vector<InputEvent> out;
+  d.feed(E, 0, out);
+  d.feed("[", 10'000, out);
+  d.feed("A", 20'000, out);
+  EXPECT_EQ(texts(out), std::vector<std::string>{keys::kUp});
+  EXPECT_EQ(d.deadline_us(), -1);
+}
+
+TEST(KeyDecoder, EscThenDigitAfterTheWaitIsEscAndTheDigit) {
+  KeyDecoder d({});
+  std::vector<InputEvent> out;
+  d.feed(E, 0, out);
+  d.expire(KeyDecoder::kEscWaitUs, out);
+  d.feed("5", KeyDecoder::kEscWaitUs + 1000, out);
+  EXPECT_EQ(texts(out), (std::vector<std::string>{keys::kEsc, "5"}));
+
+  // The same when the byte comes late and nobody called expire: the Esc is settled first.
+  KeyDecoder late({});
+  std::vector<InputEvent> late_out;
+  late.feed(E, 0, late_out);
+  late.feed("5", 30'000, late_out);
+  EXPECT_EQ(texts(late_out), (std::vector<std::string>{keys::kEsc, "5"}));
+
+  KeyDecoder within({});
+  std::vector<InputEvent> within_out;
+  within.feed(E, 0, within_out);
+  within.feed("5", KeyDecoder::kEscWaitUs - 1, within_out);
+  EXPECT_EQ(texts(within_out), std::vector<std::string>{keys::kCtrlF5});
+}
+
+TEST(KeyDecoder, StalledIntroducersAndEscapes) {
+  check_table({
+      {"Esc Esc", E + E, {keys::kEsc, keys::kEsc}},
+      {"Alt O", E + "O", {X(24)}},
+      {"Alt [", E + "[", {X(26)}},
+      {"Alt P", E + "P", {X(25)}},
+      {"stalled CSI", E + "[15", {}},
+      {"stalled SS3 parameter", E + "O5", {}},
+      {"stalled UTF-8", "\xe2\x82", {}},
+  });
+}
+
+TEST(KeyDecoder, StalledSequenceIsDroppedAtItsDeadline) {
+  KeyDecoder d({});
+  std::vector<InputEvent> out;
+  d.feed(E + "[15", 0, out);
+  EXPECT_EQ(d.deadline_us(), KeyDecoder::kSequenceWaitUs);
+  d.expire(KeyDecoder::kSequenceWaitUs - 1, out);
+  EXPECT_EQ(d.deadline_us(), KeyDecoder::kSequenceWaitUs);
+  d.expire(KeyDecoder::kSequenceWaitUs, out);
+  EXPECT_EQ(d.deadline_us(), -1);
+  EXPECT_TRUE(out.empty());
+  d.feed("x" + E + "[A", KeyDecoder::kSequenceWaitUs + 5000, out);
+  EXPECT_EQ(texts(out), (std::vector<std::string>{"x", keys::kUp}));
+}
+
+TEST(KeyDecoder, ControlByteBreaksAPartialSequenceAndIsAKey) {
+  check_table({
+      {"Ctrl X", E + "[1;" + "\x18", {C(24)}},
+      {"Enter", E + "[15" + "\r", {keys::kEnter}},
+      {"new Esc", E + "[15" + E + "[A", {keys::kUp}},
+      {"in a string", E + "]11;rgb" + "\x05", {C(5)}},
+  });
+}
+
+TEST(KeyDecoder, UnknownSequencesAndRepliesAreSwallowedWhole) {
+  const std::string digits(200, '7');
+  const std::vector<std::string> swallowed = {
+      E + "[?1049h",
+      E + "[99~",
+      E + "[1;2;3;4x",
+      E + "Oz",
+      E + "[12;40R",  // cursor position report
+      E + "[1;5R",
+      E + "[?12;40R",
+      E + "[?62;22c",  // DA1
+      E + "[>41;380;0c",
+      E + "[I",  // focus in
+      E + "[O",  // focus out
+      E + "[?1u",  // kitty flags
+      E + "[4;2$y",
+      E + "[?2004;1$y",
+      E + "[201~",
+      E + "[E",
+      E + "[" + digits + "~",
+      E + "[" + digits + ";" + digits + "x",
+      E + "]11;rgb:1e1e/1e1e/1e1e\x07",
+      E + "]10;rgb:ffff/ffff/ffff" + E + "\\",
+      E + "P>|xterm(380)" + E + "\\",
+      E + "P1+r736d6b78=1b5b3f31h" + E + "\\",
+      E + "_Gi=1;OK" + E + "\\",
+      E + "[12;1:2;3 q",
+  };
+  for (const auto& s : swallowed) {
+    SCOPED_TRACE(show(s));
+    EXPECT_EQ(decode(s + "x"), std::vector<std::string>{"x"});
+    EXPECT_EQ(decode("a" + s), std::vector<std::string>{"a"});
+  }
+  // After an Esc, a report is no Alt key: the Esc was a key of its own.
+  EXPECT_EQ(decode(E + E + "[I" + "x"), (std::vector<std::string>{keys::kEsc, "x"}));
+}
+
+TEST(KeyDecoder, Utf8MapsToCodePage437) {
+  check_table({
+      {"e acute", "\xc3\xa9", {C(130)}},
+      {"sharp s", "\xc3\x9f", {C(225)}},
+      {"light shade", "\xe2\x96\x91", {C(176)}},
+      {"no-break space", "\xc2\xa0", {C(255)}},
+      {"mixed", "a\xc3\xa9" "b", {"a", C(130), "b"}},
+      {"euro sign: not in code page 437", "\xe2\x82\xac", {}},
+      {"emoji", "\xf0\x9f\x98\x80", {}},
+      // Glyphs that code page 437 has only for control codes would act as keys.
+      {"smiley (code 1)", "\xe2\x98\xba", {}},
+      {"eighth note (code 13)", "\xe2\x99\xaa", {}},
+      {"inverse bullet (code 8)", "\xe2\x97\x98", {}},
+      {"house (code 127)", "\xe2\x8c\x82", {}},
+      {"C1 control", "\xc2\x9b" "A", {"A"}},
+      {"overlong slash", "\xc0\xaf", {}},
+      {"overlong 3-byte", "\xe0\x80\xaf", {}},
+      {"surrogate", "\xed\xa0\x80", {}},
+      {"truncated then ASCII", "\xc3" "a", {"a"}},
+      {"stray continuation", "\x80", {}},
+      {"byte FF", "\xff", {}},
+  });
+}
+
+TEST(KeyDecoder, SequencesSplitAtEveryByte) {
+  struct S {
+    std::string bytes;
+    std::vector<std::string> events;
+  };
+  const std::vector<S> cases = {
+      {E + "[15;5~", {keys::kCtrlF5}},
+      {E + "OP", {keys::kF1}},
+      {E + "[[E", {X(63)}},
+      {E + "[21^", {keys::kCtrlF10}},
+      {E + E + "[11~", {X(104)}},
+      {E + "1", {keys::kF1}},
+      {"\xc3\xa9", {C(130)}},
+      {"\xc2\xb0", {keys::kCtrlF10}},
+      {E + "[97;5u", {C(1)}},
+      {E + "[200~a\r\nb" + E + "[201~c", {"a", keys::kEnter, "b", "c"}},
+      {E + "[?2026;2$y" + "x", {"x"}},
+      {E + "]11;rgb:0000/0000/0000" + E + "\\" + "x", {"x"}},
+      {E + "[<0;10;5M", {mouse_text(72, 32, true)}},
+      {E + "[M" + "\x20\x21\x21", {mouse_text(0, 0, true)}},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t split = 1; split < c.bytes.size(); ++split) {
+      SCOPED_TRACE(show(c.bytes) + " split at " + std::to_string(split));
+      KeyDecoder d({});
+      std::vector<InputEvent> out;
+      d.feed(c.bytes.substr(0, split), 0, out);
+      d.feed(c.bytes.substr(split), 1000, out);
+      d.expire(kLater, out);
+      EXPECT_EQ(texts(out), c.events);
+    }
+    SCOPED_TRACE(show(c.bytes) + " byte by byte");
+    KeyDecoder d({});
+    std::vector<InputEvent> out;
+    std::int64_t t = 0;
+    for (char ch : c.bytes) {
+      d.feed(std::string(1, ch), t, out);
+      t += 2000;
+    }
+    d.expire(kLater, out);
+    EXPECT_EQ(texts(out), c.events);
+  }
+}
+
+TEST(KeyDecoder, BracketedPasteIsPlainText) {
+  check_table({
+      {"text", E + "[200~" + "a\r\nb\tc\x01\x7f\xc3\xa9\xc2\xb1" + E + "[201~",
+       {"a", keys::kEnter, "b", C(9), "c", C(130), C(241)}},
+      {"line ends", E + "[200~" + "\n\n\r\r\n" + E + "[201~",
+       {keys::kEnter, keys::kEnter, keys::kEnter, keys::kEnter}},
+      {"digits after Esc", E + "[200~" + "a" + E + "5" + E + "[201~", {"a", "5"}},
+      {"escape codes inside", E + "[200~" + "x" + E + "[31my" + E + "OP" + E + "[201~", {"x", "y"}},
+      {"after the paste", E + "[200~" + "\xc2\xb1" + E + "[201~" + "\xc2\xb1" + E + "1",
+       {C(241), keys::kF1, keys::kF1}},
+      {"keys after the paste", E + "[200~" + "q" + E + "[201~" + E + "[A", {"q", keys::kUp}},
+  });
+}
+
+TEST(KeyDecoder, PasteSpansReads) {
+  KeyDecoder d({});
+  std::vector<InputEvent> out;
+  d.feed(E + "[200~ab\r", 0, out);
+  EXPECT_TRUE(d.in_paste());
+  d.feed("\ncd", 1000, out);
+  d.feed(E + "[201~", 2000, out);
+  EXPECT_FALSE(d.in_paste());
+  EXPECT_EQ(d.deadline_us(), -1);
+  EXPECT_EQ(texts(out), (std::vector<std::string>{"a", "b", keys::kEnter, "c", "d"}));
+}
+
+TEST(KeyDecoder, PasteWithoutEndMarkerEndsAfterSilence) {
+  KeyDecoder d({});
+  std::vector<InputEvent> out;
+  d.feed(E + "[200~ab", 0, out);
+  EXPECT_EQ(d.deadline_us(), KeyDecoder::kPasteIdleUs);
+  d.expire(KeyDecoder::kPasteIdleUs, out);
+  EXPECT_FALSE(d.in_paste());
+  EXPECT_EQ(d.deadline_us(), -1);
+  d.feed(E + "1", KeyDecoder::kPasteIdleUs + 1, out);
+  EXPECT_EQ(texts(out), (std::vector<std::string>{"a", "b", keys::kF1}));
+}
+
+TEST(KeyDecoder, MouseReportsInDriverCoordinates) {
+  struct M {
+    std::string bytes;
+    int x, y;
+    bool left;
+  };
+  const M steps[] = {
+      {E + "[<0;10;5M", 72, 32, true},    // left press at column 10, row 5
+      {E + "[<32;12;6M", 88, 40, true},   // drag
+      {E + "[<0;12;6m", 88, 40, false},   // release
+      {E + "[<2;1;1M", 0, 0, false},      // right press
+      {E + "[<2;1;1m", 0, 0, false},
+      {E + "[<0;80;25M", 632, 192, true},
+      {E + "[<2;3;3M", 16, 16, true},     // right press while left is held
+      {E + "[<2;3;3m", 16, 16, true},     // right release leaves left as it is
+      {E + "[<64;4;4M", 24, 24, true},    // wheel
+      {E + "[<35;5;5M", 32, 32, true},    // motion, no button
+      {E + "[<0;4;4m", 24, 24, false},
+      {E + "[M" + "\x20\x21\x21", 0, 0, true},     // X10 press
+      {E + "[M" + "\x23\x25\x22", 32, 8, false},   // X10 release
+  };
+  KeyDecoder d({});
+  for (const auto& s : steps) {
+    SCOPED_TRACE(show(s.bytes));
+    std::vector<InputEvent> out;
+    d.feed(s.bytes, 0, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].kind, InputEvent::Kind::mouse);
+    EXPECT_EQ(out[0].mouse.x, s.x);
+    EXPECT_EQ(out[0].mouse.y, s.y);
+    EXPECT_EQ(out[0].mouse.left, s.left);
+    EXPECT_EQ(d.deadline_us(), -1);
+  }
+  EXPECT_EQ(decode("a" + E + "[<0;2;3M" + "b"), (std::vector<std::string>{"a", mouse_text(8, 16, true), "b"}));
+  EXPECT_EQ(decode(E + E + "[<0;1;1M"), (std::vector<std::string>{keys::kEsc, mouse_text(0, 0, true)}));
+}
+
+TEST(KeyDecoder, SynchronizedOutputReply) {
+  struct R {
+    std::string reply;
+    int value;
+    bool supported;
+  };
+  const R cases[] = {
+      {E + "[?2026;1$y", 1, true},
+      {E + "[?2026;2$y", 2, true},
+      {E + "[?2026;0$y", 0, false},
+      {E + "[?2026;4$y", 4, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(show(c.reply));
+    KeyDecoder d({});
+    EXPECT_EQ(d.last_decrpm_2026(), 0);
+    EXPECT_FALSE(d.sync_output_reported());
+    std::vector<InputEvent> out;
+    d.feed("a" + c.reply + "b", 0, out);
+    EXPECT_EQ(texts(out), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(d.last_decrpm_2026(), c.value);
+    EXPECT_EQ(d.sync_output_reported(), c.supported);
+  }
+  KeyDecoder d({});
+  std::vector<InputEvent> out;
+  d.feed(E + "[?2026;2$y", 0, out);
+  d.feed(E + "[?1049;1$y", 0, out);  // another mode's reply leaves it alone
+  EXPECT_EQ(d.last_decrpm_2026(), 2);
+  EXPECT_FALSE(d.primary_attributes_seen());
+  d.feed(E + "[?62;22c", 0, out);
+  EXPECT_TRUE(d.primary_attributes_seen());
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(KeyDecoder, LinuxConsoleReadsModifiersForFunctionKeys) {
+  struct L {
+    int shift_state;
+    std::string bytes;
+    std::string key;
+  };
+  const L cases[] = {
+      {4, E + "[[E", keys::kCtrlF5},
+      {4, E + "[19~", keys::kCtrlF8},
+      {4, E + "[21~", keys::kCtrlF10},
+      {4, E + "[[A", X(94)},
+      {4, E + "[D", X(115)},
+      {4, E + "[1~", X(119)},
+      {0, E + "[[E", X(63)},
+      {0, E + "[21~", X(68)},
+      {1, E + "[[A", X(84)},
+      {0, E + "[23~", X(84)},  // the console's Shift F1
+      {0, E + "[34~", X(93)},  // Shift F10
+      {8, E + "[[A", X(104)},
+      {5, E + "[[E", keys::kCtrlF5},
+      {2, E + "[[E", X(63)},  // AltGr is no modifier here
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.shift_state) + " " + show(c.bytes));
+    KeyDecoder d({.verase = 0x7f, .linux_console = true});
+    int asked = 0;
+    d.linux_modifiers = [&] {
+      ++asked;
+      return c.shift_state;
+    };
+    std::vector<InputEvent> out;
+    d.feed(c.bytes, 0, out);
+    EXPECT_EQ(texts(out), std::vector<std::string>{c.key});
+    EXPECT_EQ(asked, 1);
+  }
+}
+
+TEST(KeyDecoder, ModifiersAreAskedOnlyWhenTheSequenceHasNone) {
+  int asked = 0;
+  auto ctrl_held = [&] {
+    ++asked;
+    return 4;
+  };
+  KeyDecoder console({.verase = 0x7f, .linux_console = true});
+  console.linux_modifiers = ctrl_held;
+  std::vector<InputEvent> out;
+  console.feed(E + "[15;2~" + "a\r" + E + "5", 0, out);
+  EXPECT_EQ(texts(out), (std::vector<std::string>{X(88), "a", keys::kEnter, keys::kCtrlF5}));
+  EXPECT_EQ(asked, 0);
+
+  KeyDecoder other({});
+  other.linux_modifiers = ctrl_held;
+  out.clear();
+  other.feed(E + "[15~", 0, out);
+  EXPECT_EQ(texts(out), std::vector<std::string>{X(63)});
+  EXPECT_EQ(asked, 0);
+
+  KeyDecoder unset({.verase = 0x7f, .linux_console = true});
+  out.clear();
+  unset.feed(E + "[[E", 0, out);
+  EXPECT_EQ(texts(out), std::vector<std::string>{X(63)});
+}
+
+TEST(KeyDecoder, AnyInputGivesWellFormedKeysWhateverTheReads) {
+  // Bytes drawn from the pieces of sequences, so that broken and nested sequences are common.
+  const std::string alphabet = E + E + E + "[O;~Au$^<Mm?y]P\\\x07\xc3\xa9\xb1" "a\r\x7f\x18" "0123456789";
+  std::uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    std::size_t length = 1 + next() % 40;
+    for (std::size_t i = 0; i < length; ++i) bytes += alphabet[next() % alphabet.size()];
+    SCOPED_TRACE(show(bytes));
+
+    KeyDecoder whole({});
+    std::vector<InputEvent> expected;
+    whole.feed(bytes, 0, expected);
+    whole.expire(kLater, expected);
+    for (const auto& e : expected) {
+      if (e.kind != InputEvent::Kind::key) continue;
+      bool plain = e.key.size() == 1 && e.key[0] != '\0';
+      bool extended = e.key.size() == 2 && e.key[0] == '\0' && e.key[1] != '\0';
+      EXPECT_TRUE(plain || extended) << show(e.key);
+    }
+
+    // The same bytes in reads of random sizes, all within every wait, decode the same.
+    KeyDecoder pieces({});
+    std::vector<InputEvent> got;
+    for (std::size_t at = 0; at < bytes.size();) {
+      std::size_t n = 1 + next() % 5;
+      pieces.feed(std::string_view(bytes).substr(at, n), 0, got);
+      at += n;
+    }
+    pieces.expire(kLater, got);
+    EXPECT_EQ(texts(got), texts(expected));
+    EXPECT_EQ(pieces.deadline_us(), -1);
+  }
+}
+
+}  // namespace
+}  // namespace nodeapp
