@@ -6,6 +6,7 @@
 #include "appfile/appfile_support.h"
 #include "platform/dos.h"
 #include "screen/failure.h"
+#include "support/as_unprivileged.h"
 
 namespace nodeapp {
 namespace {
@@ -235,19 +236,37 @@ TEST_F(ApplicationFileTest, FailedSaveLeavesTheOldFileIntact) {
 }
 
 TEST_F(ApplicationFileTest, FailedSaveInAReadOnlyDirectory) {
-  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  namespace fs = std::filesystem;
   const std::string old_bytes = crlf_lines(numbered_lines());
   write_host_file(root / "9999.APP", old_bytes);
-  std::filesystem::permissions(root, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  // Only the folder is read-only: the old file is writable to whoever saves, and the folder can
+  // still be entered by the unprivileged user that root switches to.
+  fs::permissions(root / "9999.APP", fs::perms(0666));
+  fs::permissions(root, fs::perms(0555));
   const FieldTable fields = untouched_form();
-  try {
-    write_application_file(dos, fields, "9999.APP");
-    ADD_FAILURE() << "the save went through";
-  } catch (const Failure& f) {
-    EXPECT_TRUE(f.code() == FailureCode::path_file_access_error || f.code() == FailureCode::permission_denied)
-        << f.what();
-  }
-  std::filesystem::permissions(root, std::filesystem::perms::owner_all);
+
+  // The save's outcome as an exit code: 0 saved, 1 the old file was out of reach, else 10 + the
+  // failure code.
+  constexpr int kSaved = 0;
+  constexpr int kUnreachable = 1;
+  constexpr int kFailedBase = 10;
+  const std::optional<int> outcome = as_unprivileged([&] {
+    if (access((root / "9999.APP").c_str(), R_OK | W_OK) != 0) return kUnreachable;
+    try {
+      write_application_file(dos, fields, "9999.APP");
+      return kSaved;
+    } catch (const Failure& f) {
+      return kFailedBase + static_cast<int>(f.code());
+    }
+  });
+  fs::permissions(root, fs::perms::owner_all);
+  if (!outcome) GTEST_SKIP() << "running as root and cannot switch to user 65534, so permission bits do not hold";
+
+  ASSERT_NE(*outcome, kSaved) << "the save went through";
+  ASSERT_NE(*outcome, kUnreachable) << "the saver could not reach the old file";
+  const FailureCode code = static_cast<FailureCode>(*outcome - kFailedBase);
+  EXPECT_TRUE(code == FailureCode::path_file_access_error || code == FailureCode::permission_denied)
+      << "outcome " << *outcome;
   EXPECT_EQ(read_host_file(root / "9999.APP"), old_bytes);
   EXPECT_EQ(directory_names(root), std::vector<std::string>{"9999.APP"});
 }

@@ -8,7 +8,7 @@ wait_for "Vardenholm"
 wait_for_count "Vardenholm" 21
 line=$(screen_text | sed -n 23p)
 [ "${line:46:10}" = "Vardenholm" ] || fail "row 23 title not at column 47: '$line'"
-screen_ansi | sed -n 3p | grep -q '44m' || fail "screen is not blue"
+screen_ansi | head -1 | grep -q '44m' || fail "screen is not blue"
 
 pass_notices
 wait_for "Tarvex Node Application Form"

@@ -60,7 +60,9 @@ pass_notices() {
   sleep 0.2
   keys c
   wait_for "Please make payments payable to:"
-  wait_for_count "(C)ontinue" 2
+  # The payment notice covers the first prompt, so this is its own.
+  wait_for "(C)ontinue"
+  sleep 0.2
   keys C
 }
 

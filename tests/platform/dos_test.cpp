@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,8 @@
 #include <functional>
 #include <sstream>
 #include <system_error>
+
+#include "support/as_unprivileged.h"
 
 namespace nodeapp {
 namespace {
@@ -307,20 +308,12 @@ TEST_F(DosTest, FailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"OLD.APP"}));  // no temporary file left behind
 }
 
-// Runs `fn` where permission bits hold: in this process for an ordinary user, in a child that has
-// given up root otherwise (root ignores the bits). Returns the DosError, or nullopt when root
-// could not give up its rights.
+// Runs `fn` where permission bits hold (see as_unprivileged). Returns the DosError, or nullopt
+// when root could not give up its rights.
 std::optional<DosError> without_root(const std::function<DosError()>& fn) {
-  if (geteuid() != 0) return fn();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(200);
-    _exit(static_cast<int>(fn()));
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) == 200)
-    return std::nullopt;
-  return static_cast<DosError>(WEXITSTATUS(status));
+  const std::optional<int> code = testing_support::as_unprivileged([&] { return static_cast<int>(fn()); });
+  if (!code) return std::nullopt;
+  return static_cast<DosError>(*code);
 }
 
 TEST_F(DosTest, ReadOnlyDirectoryAndFileAreRefusedAndKept) {

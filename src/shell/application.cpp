@@ -1,0 +1,87 @@
+#include "shell/application.h"
+
+#include "appfile/confirmations.h"
+#include "appfile/load_application.h"
+#include "form/field_editor.h"
+#include "screen/window_stack.h"
+#include "shell/info_screens.h"
+#include "shell/settings.h"
+
+namespace nodeapp {
+namespace {
+
+void close_notices(Screen& s) {
+  close_window(s, -1);  // payment notice
+  close_window(s, -1);  // instruction notice
+}
+
+void show_notices(Screen& s) {
+  instruction_notice(s);
+  payment_notice(s);
+  close_notices(s);
+}
+
+}  // namespace
+
+void start_up(Application& app) {
+  Screen& s = app.screen;
+  app.fields = create_field_table();
+  move_cursor(s, 1, 1);
+  set_colour(s, 0, 1);
+  clear_screen(s);
+  title_animation(s);
+  show_notices(s);
+  open_window(s, 2, 3, 22, 75, 3, 2, 2, -1);
+  draw_form(s);
+  init_field_table(app.fields);
+  app.quit_confirmed = false;
+}
+
+void main_loop(Application& app) {
+  Screen& s = app.screen;
+  while (!app.quit_confirmed) {
+    app.clear_requested = false;
+    app.load_requested = false;
+    edit_form(s, app.fields, app.load_requested, app.clear_requested);
+    if (app.clear_requested) {
+      init_field_table(app.fields);
+    } else if (app.load_requested) {
+      load_application(s, app.fields, app.load_requested);
+    } else {
+      confirm_save(s, app.fields, app.answers);
+      confirm_quit(s, app.answers, app.quit_confirmed);
+    }
+  }
+}
+
+void closing_sequence(Application& app) {
+  Screen& s = app.screen;
+  set_colour(s, settings::kExitForeground, settings::kExitBackground);
+  close_window(s, -1);
+  show_notices(s);
+  credits_screen(s);
+  set_colour(s, 7, 0);
+  clear_screen(s);
+}
+
+int run_application(Platform& pc, std::string& failure_text) {
+  Application app(pc);
+  try {
+    start_up(app);
+    main_loop(app);
+    closing_sequence(app);
+  } catch (const Failure& failure) {
+    failure_text = std::string(failure.what()) + " in " + failure.where();
+    report_failure(app.screen, failure);
+    return 1;
+  }
+  pc.present();
+  return 0;
+}
+
+int run_application(Platform& pc) {
+  std::string failure_text;
+  return run_application(pc, failure_text);
+}
+
+}  // namespace nodeapp

@@ -1,0 +1,50 @@
+#pragma once
+// Helpers for the shell's tests: reading recorded frames and the virtual clock in ticks.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/fake_platform.h"
+
+namespace nodeapp::test {
+
+using Frame = FakePlatform::Frame;
+
+inline Cell frame_cell(const Frame& f, int row, int col) {
+  return f.video[static_cast<std::size_t>((row - 1) * kScreenCols + (col - 1))];
+}
+inline std::uint8_t frame_attr(const Frame& f, int row, int col) { return cell_attr(frame_cell(f, row, col)); }
+inline std::string frame_text(const Frame& f, int row, int col, int length) {
+  std::string out;
+  for (int i = 0; i < length; ++i) out += static_cast<char>(cell_char(frame_cell(f, row, col + i)));
+  return out;
+}
+
+// The timer tick a moment of the virtual clock falls in (18.2 ticks a second).
+inline std::int64_t tick_of(std::int64_t at_us) { return at_us * 182 / 10'000'000; }
+
+// The frames after which the screen stood still for at least `min_seconds`: the program was
+// waiting there. The last frame counts when the run ended at least that long after it.
+inline std::vector<std::size_t> still_frames(const FakePlatform& pc, double min_seconds) {
+  std::vector<std::size_t> out;
+  const auto min_us = static_cast<std::int64_t>(min_seconds * 1e6);
+  for (std::size_t i = 0; i < pc.frames.size(); ++i) {
+    const std::int64_t next = i + 1 < pc.frames.size() ? pc.frames[i + 1].at_us : pc.now_us();
+    if (next - pc.frames[i].at_us >= min_us) out.push_back(i);
+  }
+  return out;
+}
+
+// How many times a text appears at a place: runs of consecutive frames showing it count once.
+inline int appearances(const FakePlatform& pc, int row, int col, const std::string& text) {
+  int count = 0;
+  bool shown = false;
+  for (const auto& f : pc.frames) {
+    const bool now = frame_text(f, row, col, static_cast<int>(text.size())) == text;
+    if (now && !shown) ++count;
+    shown = now;
+  }
+  return count;
+}
+
+}  // namespace nodeapp::test
