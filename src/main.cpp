@@ -1,1 +1,22 @@
-int main() { return 0; }
+// nodeapp: fills in a node application form on the terminal and saves it as NAME.APP.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/real_platform.h"
+#include "shell/application.h"
+
+int main() {
+  std::string error;
+  std::unique_ptr<nodeapp::RealPlatform> pc = nodeapp::open_real_platform(error);
+  if (!pc) {
+    std::fprintf(stderr, "nodeapp: %s\n", error.c_str());
+    return 1;
+  }
+  std::string failure_text;
+  const int status = nodeapp::run_application(*pc, failure_text);
+  pc->restore();
+  // The failure was shown on the alternate screen, which is gone now: say it again here.
+  if (status != 0) std::fprintf(stderr, "nodeapp: %s\n", failure_text.c_str());
+  return status;
+}

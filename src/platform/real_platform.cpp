@@ -1,0 +1,251 @@
+#include "platform/real_platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace nodeapp {
+namespace {
+
+constexpr std::int64_t kUsPerSecond = 1'000'000;
+// Replies to the start-up queries that have not come this long after asking never will.
+constexpr std::int64_t kQueryReplyWaitUs = 100'000;
+
+// Tick k of the 18.2 Hz timer begins at k / 18.2 s.
+std::int64_t tick_start_us(std::int64_t tick) { return (tick * 10 * kUsPerSecond + 181) / 182; }
+
+// The Linux console's shift state (TIOCLINUX subcode 6): 1 shift, 4 ctrl, 8 alt.
+int linux_shift_state(int fd) {
+  char arg = 6;
+  if (::ioctl(fd, TIOCLINUX, &arg) != 0) return 0;
+  return static_cast<unsigned char>(arg);
+}
+
+}  // namespace
+
+RealPlatform::RealPlatform(const TerminalKind& kind)
+    : kind_(kind), start_(std::chrono::steady_clock::now()), dos_(Dos::for_host()) {
+  writer_.colour = kind.colour;
+  writer_.linux_console = kind.linux_console;
+}
+
+RealPlatform::~RealPlatform() { restore(); }
+
+bool RealPlatform::open(const std::string& device, std::string& error) {
+  if (!term_.open(device, kind_, error)) return false;
+  KeyDecoder::Options options;
+  options.verase = term_.verase();
+  options.linux_console = kind_.linux_console;
+  decoder_.emplace(options);
+  if (kind_.linux_console) {
+    const int fd = term_.fd();
+    decoder_->linux_modifiers = [fd] { return linux_shift_state(fd); };
+  }
+  follow_resize();
+  if (kind_.queries) {
+    term_.write_all(kTerminalQueries);
+    queries_sent_us_ = now_us();
+  }
+  return true;
+}
+
+void RealPlatform::restore() {
+  if (restored_) return;
+  restored_ = true;
+  if (!term_.is_open()) return;
+  // Let the answers to the start-up queries arrive here rather than at the shell's prompt.
+  if (queries_sent_us_ >= 0) {
+    const std::int64_t until = queries_sent_us_ + kQueryReplyWaitUs;
+    while (!decoder_->primary_attributes_seen() && now_us() < until) {
+      pollfd pfd{term_.fd(), POLLIN, 0};
+      const std::int64_t left = until - now_us();
+      const timespec ts{static_cast<time_t>(left / kUsPerSecond), static_cast<long>(left % kUsPerSecond) * 1000};
+      if (::ppoll(&pfd, 1, &ts, nullptr) < 0 && errno != EINTR) break;
+      std::string bytes;
+      if (!term_.read_available(bytes)) break;
+      events_.clear();
+      decoder_->feed(bytes, now_us(), events_);
+    }
+  }
+  term_.restore();
+}
+
+std::int64_t RealPlatform::now_us() const {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void RealPlatform::follow_resize() {
+  int rows = 0;
+  int cols = 0;
+  if (term_.size(rows, cols)) {
+    rows_ = rows;
+    cols_ = cols;
+  } else {
+    rows_ = kScreenRows;
+    cols_ = kScreenCols;
+  }
+}
+
+void RealPlatform::terminal_gone() {
+  // The terminal hung up without a SIGHUP reaching us: end as the hang-up would.
+  restore();
+  std::signal(SIGHUP, SIG_DFL);
+  std::raise(SIGHUP);
+  ::_exit(1);
+}
+
+void RealPlatform::pump() {
+  if (restored_) return;
+  if (term_.wakeup_pending()) {
+    // A resize, or the terminal taken back after a stop: draw everything again.
+    term_.take_wakeups();
+    follow_resize();
+    view_ = TerminalView{};
+    present();
+  }
+  input_.clear();
+  if (!term_.read_available(input_)) terminal_gone();
+  const std::int64_t now = now_us();
+  events_.clear();
+  if (!input_.empty()) decoder_->feed(input_, now, events_);
+  decoder_->expire(now, events_);
+  for (auto& e : events_) {
+    if (e.kind == InputEvent::Kind::key) {
+      if (keys_.size() < kKeyBufferSize) keys_.push_back(std::move(e.key));
+    } else if (mouse_on_) {
+      mouse_ = e.mouse;
+      mouse_changed_ = true;
+    }
+  }
+  if (!writer_.synchronized_output && decoder_->sync_output_reported()) writer_.synchronized_output = true;
+}
+
+void RealPlatform::wait(std::int64_t deadline_us, bool for_input) {
+  if (restored_) return;
+  for (;;) {
+    pump();
+    if (for_input && (!keys_.empty() || mouse_changed_)) return;
+    const std::int64_t now = now_us();
+    if (deadline_us >= 0 && now >= deadline_us) return;
+
+    std::int64_t next = deadline_us;
+    auto sooner = [&next](std::int64_t t) {
+      if (t >= 0 && (next < 0 || t < next)) next = t;
+    };
+    sooner(decoder_->deadline_us());
+    if (blinking_) sooner((now / kBlinkHalfPeriodUs + 1) * kBlinkHalfPeriodUs);
+
+    pollfd fds[2] = {{term_.fd(), POLLIN, 0}, {term_.wake_fd(), POLLIN, 0}};
+    timespec ts{};
+    timespec* timeout = nullptr;
+    if (next >= 0) {
+      const std::int64_t left = std::max<std::int64_t>(0, next - now);
+      ts.tv_sec = static_cast<time_t>(left / kUsPerSecond);
+      ts.tv_nsec = static_cast<long>(left % kUsPerSecond) * 1000;
+      timeout = &ts;
+    }
+    const int ready = ::ppoll(fds, 2, timeout, nullptr);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      terminal_gone();
+    }
+    // The wake pipe only ends the poll; pump() at the top of the loop acts on the signal.
+    if ((fds[1].revents & POLLIN) && !term_.wakeup_pending()) term_.take_wakeups();
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN)) terminal_gone();
+    if (blinking_) present();  // no bytes when the phase has not changed
+  }
+}
+
+std::string RealPlatform::read_key() {
+  pump();
+  if (!keys_.empty()) {
+    std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+  }
+  present();
+  return {};
+}
+
+bool RealPlatform::key_waiting() {
+  pump();
+  if (!keys_.empty()) return true;
+  present();
+  return false;
+}
+
+void RealPlatform::wait_input() {
+  present();
+  wait(-1, true);
+  mouse_changed_ = false;
+}
+
+std::uint32_t RealPlatform::ticks() {
+  return static_cast<std::uint32_t>(now_us() * 182 / (10 * kUsPerSecond));
+}
+
+void RealPlatform::wait_tick_change() {
+  present();
+  const std::uint32_t start = ticks();
+  do {
+    wait(tick_start_us(static_cast<std::int64_t>(start) + 1), false);
+  } while (ticks() == start && !restored_);
+}
+
+void RealPlatform::delay_units(int n) {
+  present();
+  if (n <= 0) return;
+  // One unit is 1/44 of a tick: 10 s / (182 * 44).
+  const std::int64_t length = (static_cast<std::int64_t>(n) * 10 * kUsPerSecond + 182 * 44 / 2) / (182 * 44);
+  wait(now_us() + length, false);
+}
+
+std::string RealPlatform::frame_bytes() {
+  const bool blink_visible = (now_us() / kBlinkHalfPeriodUs) % 2 == 0;
+  const FrameInput frame{video, cursor, blink_visible, rows_, cols_};
+  std::string bytes = write_frame(view_, frame, writer_);
+  blinking_ = view_.painted && screen_blinks(video, writer_.colour);
+  return bytes;
+}
+
+void RealPlatform::present() {
+  if (restored_ || !term_.is_open()) return;
+  const std::string bytes = frame_bytes();
+  if (!bytes.empty() && !term_.write_all(bytes)) terminal_gone();
+}
+
+void RealPlatform::bell() {
+  if (restored_ || !term_.is_open()) return;
+  // The frame first, so the bell sounds over what the program has drawn; one write for both.
+  if (!term_.write_all(frame_bytes() + '\a')) terminal_gone();
+}
+
+void RealPlatform::mouse_enable(bool on) {
+  if (restored_ || on == mouse_on_ || !kind_.mouse) return;
+  mouse_on_ = on;
+  mouse_changed_ = false;
+  term_.write_all(on ? kMouseOn : kMouseOff);
+}
+
+MouseState RealPlatform::mouse_state() {
+  pump();
+  return mouse_;
+}
+
+bool RealPlatform::streams_redirected() const { return !::isatty(0) || !::isatty(1); }
+
+std::unique_ptr<RealPlatform> open_real_platform_on(const std::string& device, const TerminalEnvironment& env,
+                                                    std::string& error) {
+  auto platform = std::make_unique<RealPlatform>(classify_terminal(env));
+  if (!platform->open(device, error)) return nullptr;
+  return platform;
+}
+
+std::unique_ptr<RealPlatform> open_real_platform(std::string& error) {
+  return open_real_platform_on("/dev/tty", environment_from_process(), error);
+}
+
+}  // namespace nodeapp

@@ -1,0 +1,116 @@
+#pragma once
+// The real PC: video memory shown on the controlling terminal, the keyboard read from it, the
+// timer from the monotonic clock, the mouse from SGR reports and DOS on the host file system.
+//
+// How main uses it:
+//
+//   std::string error;
+//   std::unique_ptr<nodeapp::RealPlatform> pc = nodeapp::open_real_platform(error);
+//   if (!pc) {                       // no terminal at all: nothing was changed
+//     std::fprintf(stderr, "nodeapp: %s\n", error.c_str());
+//     return 1;
+//   }
+//   ... run the program on *pc (it is a Platform) ...
+//   pc->restore();                   // terminal exactly as it was; idempotent
+//   ... only now write to standard error what must stay readable (the failure message) ...
+//   return status;
+//
+// restore() also runs from the destructor and at exit(); the signals that end the program
+// (SIGTERM, SIGHUP, SIGINT and SIGQUIT from outside, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL)
+// give the terminal back before the process goes, and SIGTSTP stops with it given back and
+// takes it again on SIGCONT. Inside the program Ctrl C and Ctrl Z are ordinary keys.
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/key_decoder.h"
+#include "platform/platform.h"
+#include "platform/screen_writer.h"
+#include "platform/terminal.h"
+
+namespace nodeapp {
+
+class RealPlatform final : public Platform {
+ public:
+  // Keys typed ahead beyond this many are dropped, as a full PC keyboard buffer drops them.
+  static constexpr std::size_t kKeyBufferSize = 256;
+  // Blinking cells change between shown and hidden this often, the PC adapter's rate.
+  static constexpr std::int64_t kBlinkHalfPeriodUs = 266'667;
+
+  explicit RealPlatform(const TerminalKind& kind);
+  ~RealPlatform() override;
+  RealPlatform(const RealPlatform&) = delete;
+  RealPlatform& operator=(const RealPlatform&) = delete;
+
+  // Gives the terminal back as it was found. Safe to call more than once; the platform shows
+  // and reads nothing afterwards.
+  void restore();
+
+  bool monochrome() const override { return kind_.colour == ColourDepth::monochrome; }
+  std::string read_key() override;
+  bool key_waiting() override;
+  void wait_input() override;
+  std::uint32_t ticks() override;
+  void wait_tick_change() override;
+  void delay_units(int n) override;
+  void present() override;
+  void bell() override;
+  bool mouse_reset() override { return kind_.mouse; }
+  void mouse_enable(bool on) override;
+  MouseState mouse_state() override;
+  Dos& dos() override { return dos_; }
+  bool streams_redirected() const override;
+
+  const TerminalKind& kind() const { return kind_; }
+  const WriterOptions& writer_options() const { return writer_; }
+
+ private:
+  friend std::unique_ptr<RealPlatform> open_real_platform_on(const std::string& device,
+                                                             const TerminalEnvironment& env,
+                                                             std::string& error);
+  bool open(const std::string& device, std::string& error);
+
+  std::int64_t now_us() const;
+  // The writer's bytes for the current frame; the view then counts them as sent.
+  std::string frame_bytes();
+  // Takes in what the terminal has sent and what the decoder has settled.
+  void pump();
+  // Blocks until the deadline (-1: none) or, with for_input, until a key or mouse change is
+  // waiting; keeps reading the terminal, blinking, and following resizes meanwhile.
+  void wait(std::int64_t deadline_us, bool for_input);
+  void follow_resize();
+  [[noreturn]] void terminal_gone();
+
+  TerminalKind kind_;
+  WriterOptions writer_;
+  Terminal term_;
+  std::optional<KeyDecoder> decoder_;
+  TerminalView view_;
+  int rows_ = kScreenRows;
+  int cols_ = kScreenCols;
+  bool blinking_ = false;  // a cell on the terminal looks different in the two blink phases
+  bool restored_ = false;
+  std::int64_t queries_sent_us_ = -1;
+  std::deque<std::string> keys_;
+  std::vector<InputEvent> events_;
+  std::string input_;
+  MouseState mouse_{};
+  bool mouse_changed_ = false;
+  bool mouse_on_ = false;
+  std::chrono::steady_clock::time_point start_;
+  Dos dos_;
+};
+
+// Opens the platform on /dev/tty with the process's TERM, COLORTERM and NO_COLOR. nullptr with
+// the reason in `error` when there is no terminal.
+std::unique_ptr<RealPlatform> open_real_platform(std::string& error);
+// The same on a given terminal device and environment (tests use a pseudo-terminal).
+std::unique_ptr<RealPlatform> open_real_platform_on(const std::string& device, const TerminalEnvironment& env,
+                                                    std::string& error);
+
+}  // namespace nodeapp

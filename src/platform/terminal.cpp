@@ -1,0 +1,376 @@
+#include "platform/terminal.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace nodeapp {
+namespace {
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// TERM names a family (e.g. "xterm") alone or with a suffix ("xterm-256color").
+bool in_family(const std::string& term, std::string_view family) {
+  return term.size() >= family.size() && term.compare(0, family.size(), family) == 0 &&
+         (term.size() == family.size() || term[family.size()] == '-' || term[family.size()] == '.');
+}
+
+bool known_colour_terminal(const std::string& term) {
+  static constexpr std::string_view kFamilies[] = {
+      "xterm", "screen", "tmux",    "rxvt",    "urxvt", "vte",    "gnome",      "konsole",
+      "kitty", "alacritty", "foot", "putty",   "st",    "wezterm", "ms-terminal", "cygwin",
+      "ansi",  "mintty", "iterm",   "iterm2",  "eterm", "aterm",   "kterm",      "mlterm",
+      "contour", "ghostty", "rio",  "linux",   "terminator", "termite",
+  };
+  if (term.ends_with("-mono") || term.ends_with("-m")) return false;
+  if (term.find("color") != std::string::npos || term.find("256") != std::string::npos ||
+      term.ends_with("-direct"))
+    return true;
+  return std::any_of(std::begin(kFamilies), std::end(kFamilies),
+                     [&](std::string_view f) { return in_family(term, f); });
+}
+
+// Signal handlers can reach only static storage, so what they need to give the terminal back is
+// prepared here at open() and never allocated or changed while a handler may run.
+struct SignalRestore {
+  volatile std::sig_atomic_t active = 0;
+  volatile std::sig_atomic_t wake_pending = 0;
+  int fd = -1;
+  int wake_write = -1;
+  termios original{};
+  termios raw{};
+  char leave[256]{};
+  std::size_t leave_len = 0;
+  char enter[128]{};
+  std::size_t enter_len = 0;
+};
+SignalRestore g_restore;
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kMaxSignal = 65;
+struct sigaction g_previous[kMaxSignal];
+bool g_installed[kMaxSignal];
+
+void write_raw(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd pfd{fd, POLLOUT, 0};
+        if (::poll(&pfd, 1, 100) > 0) continue;
+      }
+      return;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+void give_back_from_handler() {
+  write_raw(g_restore.fd, g_restore.leave, g_restore.leave_len);
+  ::tcsetattr(g_restore.fd, TCSAFLUSH, &g_restore.original);
+}
+
+void on_fatal_signal(int sig) {
+  const int saved = errno;
+  if (g_restore.active) {
+    g_restore.active = 0;
+    give_back_from_handler();
+  }
+  // Let the signal do what it did before we took the terminal (usually: end the process).
+  if (sig > 0 && sig < kMaxSignal && g_installed[sig]) ::sigaction(sig, &g_previous[sig], nullptr);
+  ::raise(sig);
+  errno = saved;
+}
+
+void on_stop_signal(int) {
+  const int saved = errno;
+  if (g_restore.active) give_back_from_handler();
+  ::kill(::getpid(), SIGSTOP);
+  errno = saved;
+}
+
+void on_continue_signal(int) {
+  const int saved = errno;
+  if (g_restore.active) {
+    ::tcsetattr(g_restore.fd, TCSANOW, &g_restore.raw);
+    write_raw(g_restore.fd, g_restore.enter, g_restore.enter_len);
+    g_restore.wake_pending = 1;
+    const char c = 'C';
+    [[maybe_unused]] const ssize_t n = ::write(g_restore.wake_write, &c, 1);
+  }
+  errno = saved;
+}
+
+void on_resize_signal(int) {
+  const int saved = errno;
+  if (g_restore.active) {
+    g_restore.wake_pending = 1;
+    const char c = 'W';
+    [[maybe_unused]] const ssize_t n = ::write(g_restore.wake_write, &c, 1);
+  }
+  errno = saved;
+}
+
+// exit() without the terminal's owner going out of scope still gives the terminal back.
+void give_back_at_exit() {
+  if (!g_restore.active) return;
+  g_restore.active = 0;
+  give_back_from_handler();
+}
+
+void install(int sig, void (*handler)(int), bool keep_if_ignored) {
+  struct sigaction previous {};
+  if (::sigaction(sig, nullptr, &previous) != 0) return;
+  // A signal someone chose to ignore (nohup) stays ignored.
+  if (keep_if_ignored && previous.sa_handler == SIG_IGN) return;
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  for (int s : kFatalSignals) sigaddset(&sa.sa_mask, s);
+  for (int s : kOtherSignals) sigaddset(&sa.sa_mask, s);
+  sa.sa_flags = SA_RESTART;
+  if (::sigaction(sig, &sa, &g_previous[sig]) == 0) g_installed[sig] = true;
+}
+
+void install_handlers() {
+  for (int s : kFatalSignals) install(s, on_fatal_signal, s == SIGHUP || s == SIGINT || s == SIGQUIT || s == SIGTERM);
+  install(SIGTSTP, on_stop_signal, true);
+  install(SIGCONT, on_continue_signal, false);
+  install(SIGWINCH, on_resize_signal, false);
+}
+
+void uninstall_handlers() {
+  for (int s = 1; s < kMaxSignal; ++s) {
+    if (!g_installed[s]) continue;
+    ::sigaction(s, &g_previous[s], nullptr);
+    g_installed[s] = false;
+  }
+}
+
+sigset_t handled_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kFatalSignals) sigaddset(&set, s);
+  for (int s : kOtherSignals) sigaddset(&set, s);
+  return set;
+}
+
+termios raw_modes(const termios& original) {
+  termios raw = original;
+  // Every key reaches the program: no echo, no line editing, no signals from Ctrl C / Ctrl Z /
+  // Ctrl \, no flow control on Ctrl S / Ctrl Q, no CR to LF translation.
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+template <std::size_t N>
+bool copy_bytes(char (&to)[N], std::size_t& len, std::string_view from) {
+  if (from.size() > N) return false;
+  std::memcpy(to, from.data(), from.size());
+  len = from.size();
+  return true;
+}
+
+}  // namespace
+
+TerminalEnvironment environment_from_process() {
+  TerminalEnvironment env;
+  if (const char* v = std::getenv("TERM")) env.term = v;
+  if (const char* v = std::getenv("COLORTERM")) env.colorterm = v;
+  if (const char* v = std::getenv("NO_COLOR")) env.no_color = v;
+  return env;
+}
+
+TerminalKind classify_terminal(const TerminalEnvironment& env) {
+  TerminalKind kind;
+  const std::string term = lower(env.term);
+  const std::string colorterm = lower(env.colorterm);
+  if (term.empty() || term == "dumb") {
+    kind.colour = ColourDepth::monochrome;
+    return kind;
+  }
+  kind.linux_console = in_family(term, "linux");
+  kind.mouse = !kind.linux_console;
+  kind.queries = !kind.linux_console;
+  const bool truecolor = colorterm == "truecolor" || colorterm == "24bit";
+  if (truecolor) {
+    kind.colour = ColourDepth::truecolor;
+  } else if (known_colour_terminal(term) || !colorterm.empty()) {
+    kind.colour = ColourDepth::ansi16;
+  } else {
+    kind.colour = ColourDepth::monochrome;
+  }
+  if (!env.no_color.empty()) kind.colour = ColourDepth::monochrome;
+  return kind;
+}
+
+std::string enter_sequence(const TerminalKind&) {
+  // Alternate screen, and no automatic wrap so that writing the last column never scrolls.
+  return "\x1b[?1049h\x1b[?7l";
+}
+
+std::string leave_sequence(const TerminalKind& kind) {
+  std::string s = "\x1b[?2026l\x1b[0m";
+  s += kMouseOff;
+  s += "\x1b[?7h";
+  s += kind.linux_console ? "\x1b[?0c" : "\x1b[0 q";
+  s += "\x1b[?25h\x1b[?1049l";
+  return s;
+}
+
+bool Terminal::open(const std::string& device, const TerminalKind& kind, std::string& error) {
+  if (fd_ >= 0 || g_restore.active) {
+    error = "the terminal is already in use";
+    return false;
+  }
+  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = "no terminal: cannot open " + device + " (" + std::strerror(errno) + ")";
+    return false;
+  }
+  termios original{};
+  if (!::isatty(fd) || ::tcgetattr(fd, &original) != 0) {
+    error = device + " is not a terminal";
+    ::close(fd);
+    return false;
+  }
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    error = std::string("cannot create a pipe: ") + std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  static const bool exit_hook = std::atexit(give_back_at_exit) == 0;
+  (void)exit_hook;
+  const std::string enter = enter_sequence(kind);
+  const std::string leave = leave_sequence(kind);
+
+  const sigset_t block = handled_signals();
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &block, &before);
+  g_restore.fd = fd;
+  g_restore.wake_write = pipe_fds[1];
+  g_restore.original = original;
+  g_restore.raw = raw_modes(original);
+  copy_bytes(g_restore.leave, g_restore.leave_len, leave);
+  copy_bytes(g_restore.enter, g_restore.enter_len, enter);
+  g_restore.active = 1;
+  g_restore.wake_pending = 0;
+  install_handlers();
+  ::tcsetattr(fd, TCSANOW, &g_restore.raw);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+
+  fd_ = fd;
+  wake_read_ = pipe_fds[0];
+  wake_write_ = pipe_fds[1];
+  original_ = original;
+  const unsigned char erase = original.c_cc[VERASE];
+  verase_ = (erase == 0x08 || erase == 0x7f) ? erase : 0x7f;
+  write_all(enter);
+  return true;
+}
+
+void Terminal::restore() {
+  if (fd_ < 0) return;
+  const sigset_t block = handled_signals();
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &block, &before);
+  if (g_restore.active) {
+    g_restore.active = 0;
+    write_all(std::string_view(g_restore.leave, g_restore.leave_len));
+    ::tcsetattr(fd_, TCSAFLUSH, &original_);
+  }
+  uninstall_handlers();
+  g_restore.fd = -1;
+  g_restore.wake_write = -1;
+  ::close(fd_);
+  ::close(wake_read_);
+  ::close(wake_write_);
+  fd_ = wake_read_ = wake_write_ = -1;
+  // Signals that came while blocked are delivered now, with the dispositions of before.
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+bool Terminal::wakeup_pending() const { return g_restore.wake_pending != 0; }
+
+bool Terminal::take_wakeups() {
+  if (wake_read_ < 0) return false;
+  g_restore.wake_pending = 0;
+  bool any = false;
+  char buf[64];
+  for (;;) {
+    const ssize_t n = ::read(wake_read_, buf, sizeof buf);
+    if (n > 0) {
+      any = true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return any;
+  }
+}
+
+bool Terminal::size(int& rows, int& cols) const {
+  winsize ws{};
+  if (fd_ < 0 || ::ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  rows = ws.ws_row;
+  cols = ws.ws_col;
+  return true;
+}
+
+bool Terminal::read_available(std::string& out) {
+  if (fd_ < 0) return false;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n > 0) {
+      out.append(buf, static_cast<std::size_t>(n));
+      if (static_cast<std::size_t>(n) < sizeof buf) return true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return true;
+    return false;  // end of file: hang-up; or an error such as EIO
+  }
+}
+
+bool Terminal::write_all(std::string_view bytes) {
+  if (fd_ < 0) return false;
+  const char* p = bytes.data();
+  std::size_t n = bytes.size();
+  while (n > 0) {
+    const ssize_t w = ::write(fd_, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd pfd{fd_, POLLOUT, 0};
+        if (::poll(&pfd, 1, 1000) >= 0) continue;
+        if (errno == EINTR) continue;
+      }
+      return false;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace nodeapp

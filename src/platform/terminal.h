@@ -1,0 +1,86 @@
+#pragma once
+// The tty layer: the controlling terminal in raw mode on the alternate screen, its size, and the
+// restore that undoes it all on every way out: a normal end, the failure path, and the signals
+// that end or stop the program (SIGTERM, SIGHUP, SIGINT and SIGQUIT from outside, SIGSEGV,
+// SIGABRT, SIGBUS, SIGFPE, SIGILL; SIGTSTP stops with the terminal restored and SIGCONT takes it
+// back).
+#include <string>
+#include <string_view>
+#include <termios.h>
+
+#include "platform/screen_writer.h"
+
+namespace nodeapp {
+
+// The three environment variables the program reads.
+struct TerminalEnvironment {
+  std::string term;       // TERM
+  std::string colorterm;  // COLORTERM
+  std::string no_color;   // NO_COLOR (set and not empty: no colours)
+};
+TerminalEnvironment environment_from_process();
+
+// What the terminal can do, judged from the environment alone.
+struct TerminalKind {
+  ColourDepth colour = ColourDepth::ansi16;
+  bool linux_console = false;  // TERM=linux
+  bool mouse = false;          // can report the mouse (SGR mode 1006)
+  bool queries = false;        // answers DECRQM / DA1, so asking costs nothing
+};
+TerminalKind classify_terminal(const TerminalEnvironment& env);
+
+// Bytes sent when the program takes the terminal, and those that give it back.
+std::string enter_sequence(const TerminalKind& kind);
+std::string leave_sequence(const TerminalKind& kind);
+// Asks whether synchronized output is supported, then for the device attributes, whose reply
+// tells that no answer to the first question is coming.
+inline constexpr std::string_view kTerminalQueries = "\x1b[?2026$p\x1b[c";
+inline constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+inline constexpr std::string_view kMouseOff = "\x1b[?1000l\x1b[?1006l";
+
+class Terminal {
+ public:
+  Terminal() = default;
+  ~Terminal() { restore(); }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Opens the device (the program uses /dev/tty), saves its modes, installs the signal
+  // handlers, switches to raw mode and sends the enter sequence. Only one terminal can be open
+  // in a process at a time. On failure: false, with the reason in `error`, nothing changed.
+  bool open(const std::string& device, const TerminalKind& kind, std::string& error);
+  // Gives the terminal back as it was: leave sequence, original modes, signal handlers of
+  // before. Safe to call more than once.
+  void restore();
+  bool is_open() const { return fd_ >= 0; }
+
+  int fd() const { return fd_; }
+  // Readable when a signal asked for attention (resize, continue after a stop).
+  int wake_fd() const { return wake_read_; }
+  // True when a signal asked for attention since the last take_wakeups() (no system call).
+  bool wakeup_pending() const;
+  // Drains the wake pipe; true when something was waiting there.
+  bool take_wakeups();
+
+  // The terminal's Backspace byte (VERASE of its original modes).
+  unsigned char verase() const { return verase_; }
+  // Rows and columns; false when the terminal does not say.
+  bool size(int& rows, int& cols) const;
+  // The original modes, as found at open().
+  const termios& original_modes() const { return original_; }
+
+  // Reads whatever bytes are waiting, without blocking. False when the terminal is gone (hang-up
+  // or read error).
+  bool read_available(std::string& out);
+  // Writes all bytes, waiting for room when the terminal is slow. False when it is gone.
+  bool write_all(std::string_view bytes);
+
+ private:
+  int fd_ = -1;
+  int wake_read_ = -1;
+  int wake_write_ = -1;
+  termios original_{};
+  unsigned char verase_ = 0x7f;
+};
+
+}  // namespace nodeapp

@@ -1,0 +1,372 @@
+#include "platform/real_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/keys.h"
+#include "platform/terminal.h"
+
+namespace nodeapp {
+namespace {
+
+TEST(ClassifyTerminal, ColoursMouseAndConsoleFromTheEnvironment) {
+  struct Case {
+    const char* term;
+    const char* colorterm;
+    const char* no_color;
+    ColourDepth colour;
+    bool linux_console;
+    bool mouse;
+  };
+  const Case cases[] = {
+      {"xterm-256color", "", "", ColourDepth::ansi16, false, true},
+      {"xterm-256color", "truecolor", "", ColourDepth::truecolor, false, true},
+      {"tmux-256color", "24bit", "", ColourDepth::truecolor, false, true},
+      {"screen", "", "", ColourDepth::ansi16, false, true},
+      {"rxvt-unicode-256color", "", "", ColourDepth::ansi16, false, true},
+      {"xterm-kitty", "", "", ColourDepth::ansi16, false, true},
+      {"alacritty", "", "", ColourDepth::ansi16, false, true},
+      {"linux", "", "", ColourDepth::ansi16, true, false},
+      {"dumb", "", "", ColourDepth::monochrome, false, false},
+      {"", "", "", ColourDepth::monochrome, false, false},
+      {"vt100", "", "", ColourDepth::monochrome, false, true},
+      {"vt220", "", "", ColourDepth::monochrome, false, true},
+      {"xterm-mono", "", "", ColourDepth::monochrome, false, true},
+      {"someterm", "truecolor", "", ColourDepth::truecolor, false, true},
+      {"xterm-256color", "truecolor", "1", ColourDepth::monochrome, false, true},
+      {"linux", "", "yes", ColourDepth::monochrome, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " / " + c.colorterm + " / " + c.no_color);
+    const TerminalKind kind = classify_terminal(TerminalEnvironment{c.term, c.colorterm, c.no_color});
+    EXPECT_EQ(kind.colour, c.colour);
+    EXPECT_EQ(kind.linux_console, c.linux_console);
+    EXPECT_EQ(kind.mouse, c.mouse);
+  }
+}
+
+TEST(ClassifyTerminal, LeaveSequenceGivesTheUsersCursorAndScreenBack) {
+  const std::string xterm = leave_sequence(classify_terminal({"xterm", "", ""}));
+  for (const char* part : {"\x1b[0m", "\x1b[0 q", "\x1b[?25h", "\x1b[?1049l", "\x1b[?1000l", "\x1b[?1006l", "\x1b[?7h"})
+    EXPECT_NE(xterm.find(part), std::string::npos) << part;
+  const std::string console = leave_sequence(classify_terminal({"linux", "", ""}));
+  EXPECT_NE(console.find("\x1b[?0c"), std::string::npos);
+  EXPECT_EQ(console.find(" q"), std::string::npos);
+}
+
+// A pseudo-terminal: the test holds the master side, and one slave descriptor of its own to look
+// at the line modes.
+struct Pty {
+  Pty() {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
+    slave = ::ptsname(master);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    observer = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
+    set_size(25, 80);
+    ::tcgetattr(observer, &original);
+  }
+  ~Pty() {
+    if (observer >= 0) ::close(observer);
+    if (master >= 0) ::close(master);
+  }
+  bool ok() const { return master >= 0 && observer >= 0; }
+
+  void set_size(int rows, int cols) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ::ioctl(master, TIOCSWINSZ, &ws);
+  }
+  termios modes() const {
+    termios t{};
+    ::tcgetattr(observer, &t);
+    return t;
+  }
+  void type(std::string_view bytes) const { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+
+  // Everything the program sent until `marker` shows up (the pty passes bytes on asynchronously,
+  // so they may take a moment); gives up after a few seconds, returning what came.
+  std::string read_until(std::string_view marker) {
+    for (int rounds = 0; rounds < 500 && seen.find(marker) == std::string::npos; ++rounds) {
+      pollfd pfd{master, POLLIN, 0};
+      ::poll(&pfd, 1, 10);
+      char buf[4096];
+      ssize_t n;
+      while ((n = ::read(master, buf, sizeof buf)) > 0) seen.append(buf, static_cast<std::size_t>(n));
+    }
+    const std::size_t at = seen.find(marker);
+    std::string out = at == std::string::npos ? seen : seen.substr(0, at + marker.size());
+    seen.erase(0, out.size());
+    return out;
+  }
+
+  int master = -1;
+  int observer = -1;
+  std::string slave;
+  std::string seen;
+  termios original{};
+};
+
+bool same_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+bool is_raw(const termios& t) {
+  return !(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) && !(t.c_iflag & (IXON | ICRNL)) && t.c_cc[VMIN] == 1;
+}
+
+class RealPlatformOnPty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pty.ok());
+    ::alarm(30);  // a wait that never ends fails the run instead of hanging it
+  }
+  void TearDown() override { ::alarm(0); }
+
+  std::unique_ptr<RealPlatform> open(const TerminalEnvironment& env = {"xterm-256color", "", ""}) {
+    std::string error;
+    auto pc = open_real_platform_on(pty.slave, env, error);
+    EXPECT_TRUE(pc) << error;
+    return pc;
+  }
+  Pty pty;
+};
+
+TEST_F(RealPlatformOnPty, TakesTheTerminalRawAndGivesItBackExactly) {
+  const termios before = pty.modes();
+  EXPECT_FALSE(is_raw(before));
+  auto pc = open();
+  ASSERT_TRUE(pc);
+  EXPECT_TRUE(is_raw(pty.modes()));
+  const std::string start = pty.read_until("\x1b[c");
+  EXPECT_NE(start.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_NE(start.find("\x1b[?2026$p"), std::string::npos);
+
+  pc->restore();
+  EXPECT_TRUE(same_modes(pty.modes(), before));
+  EXPECT_NE(pty.read_until("\x1b[?1049l").find("\x1b[0 q"), std::string::npos);
+  pc->restore();  // twice is harmless
+  EXPECT_TRUE(same_modes(pty.modes(), before));
+}
+
+TEST_F(RealPlatformOnPty, NoTerminalIsAnErrorNotACrash) {
+  std::string error;
+  EXPECT_EQ(open_real_platform_on("/nonexistent/tty", {"xterm", "", ""}, error), nullptr);
+  EXPECT_NE(error.find("no terminal"), std::string::npos) << error;
+  error.clear();
+  EXPECT_EQ(open_real_platform_on("/dev/null", {"xterm", "", ""}, error), nullptr);
+  EXPECT_NE(error.find("not a terminal"), std::string::npos) << error;
+}
+
+TEST_F(RealPlatformOnPty, KeysArriveDecodedAndInOrder) {
+  auto pc = open();
+  ASSERT_TRUE(pc);
+  pty.type("a\x1b[A\x03\x1a");  // Ctrl C and Ctrl Z are keys
+  std::vector<std::string> keys;
+  while (keys.size() < 4) {
+    pc->wait_input();
+    while (pc->key_waiting()) keys.push_back(pc->read_key());
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", keys::kUp, keys::plain(3), keys::plain(26)}));
+  EXPECT_EQ(pc->read_key(), "");
+
+  pty.type("\x1b");  // a lone Esc becomes the key once its short wait is over
+  pc->wait_input();
+  EXPECT_EQ(pc->read_key(), keys::kEsc);
+}
+
+TEST_F(RealPlatformOnPty, PresentSendsTheScreenAndThenOnlyChanges) {
+  auto pc = open();
+  ASSERT_TRUE(pc);
+  pty.read_until("\x1b[c");
+  pc->video.fill(make_cell(' ', 0x10));
+  pc->video[0] = make_cell('Q', 0x1E);
+  pc->cursor = CursorState{0, 1, true, 6, 7};
+  pc->present();
+  const std::string first = pty.read_until("\x1b[?25h");
+  EXPECT_NE(first.find("Q"), std::string::npos);
+  EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
+
+  pc->video[1] = make_cell('R', 0x1E);
+  pc->cursor.col = 2;
+  pc->bell();  // presents first, then the bell
+  EXPECT_EQ(pty.read_until("\a"), "R\a");
+}
+
+TEST_F(RealPlatformOnPty, ResizeShowsTheNoticeAndThenTheWholeScreen) {
+  auto pc = open();
+  ASSERT_TRUE(pc);
+  pc->video.fill(make_cell('z', 0x07));
+  pc->present();
+  pty.read_until("zzzz");
+  pty.set_size(20, 70);
+  ::raise(SIGWINCH);
+  EXPECT_EQ(pc->read_key(), "");
+  EXPECT_NE(pty.read_until("70 x 20.").find("nodeapp needs a terminal of 80 x 25; this one is 70 x 20."),
+            std::string::npos);
+  pty.set_size(30, 100);
+  ::raise(SIGWINCH);
+  EXPECT_FALSE(pc->key_waiting());
+  const std::string again = pty.read_until(std::string(80, 'z'));
+  EXPECT_NE(again.find("\x1b[2J"), std::string::npos);
+}
+
+TEST_F(RealPlatformOnPty, MouseReportsOnlyWhileAskedFor) {
+  auto pc = open();
+  ASSERT_TRUE(pc);
+  ASSERT_TRUE(pc->mouse_reset());
+  pc->mouse_enable(true);
+  EXPECT_NE(pty.read_until("\x1b[?1006h").find("\x1b[?1000h"), std::string::npos);
+  pty.type("\x1b[<0;11;6M");
+  pc->wait_input();
+  const MouseState m = pc->mouse_state();
+  EXPECT_EQ(m.x, 80);
+  EXPECT_EQ(m.y, 40);
+  EXPECT_TRUE(m.left);
+  EXPECT_FALSE(pc->key_waiting());
+  pc->mouse_enable(false);
+  EXPECT_NE(pty.read_until("\x1b[?1006l").find("\x1b[?1000l"), std::string::npos);
+}
+
+TEST_F(RealPlatformOnPty, SynchronizedOutputOnlyAfterTheTerminalSaysSo) {
+  auto pc = open();
+  ASSERT_TRUE(pc);
+  EXPECT_FALSE(pc->writer_options().synchronized_output);
+  pty.type("\x1b[?2026;2$y\x1b[?62;22ck");
+  pc->wait_input();
+  EXPECT_EQ(pc->read_key(), "k");
+  EXPECT_TRUE(pc->writer_options().synchronized_output);
+  pc->video.fill(make_cell('#', 0x1F));
+  pc->present();
+  const std::string frame = pty.read_until("\x1b[?2026l");
+  EXPECT_NE(frame.find("\x1b[?2026h"), std::string::npos);
+}
+
+TEST_F(RealPlatformOnPty, MonochromeFromTheEnvironment) {
+  auto pc = open({"xterm-256color", "", "1"});
+  ASSERT_TRUE(pc);
+  EXPECT_TRUE(pc->monochrome());
+  EXPECT_EQ(pc->video_mode(), 7);
+}
+
+TEST_F(RealPlatformOnPty, TickWaitEndsOnANewTick) {
+  auto pc = open();
+  ASSERT_TRUE(pc);
+  for (int i = 0; i < 3; ++i) {
+    const std::uint32_t before = pc->ticks();
+    pc->wait_tick_change();
+    EXPECT_NE(pc->ticks(), before);
+  }
+  pty.type("x");
+  for (int i = 0; i < 1000 && !pc->key_waiting(); ++i) pc->delay_units(4);
+  EXPECT_EQ(pc->read_key(), "x");  // typed during the delays, kept
+}
+
+// The terminal is given back when a signal ends or stops the process. Each case runs in a child
+// that takes the terminal and then gets the signal.
+enum class Ending { signal_from_outside, raised_inside };
+struct SignalCase {
+  int sig;
+  Ending how;
+};
+
+class TerminalRestoreOnSignal : public ::testing::TestWithParam<SignalCase> {};
+
+pid_t start_child(const Pty& pty, int ready_pipe[2], bool raise_at_once, int sig) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  ::close(ready_pipe[0]);
+  rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  Terminal term;
+  std::string error;
+  if (!term.open(pty.slave, classify_terminal({"xterm", "", ""}), error)) ::_exit(3);
+  [[maybe_unused]] ssize_t n = ::write(ready_pipe[1], "R", 1);
+  if (raise_at_once) {
+    if (sig == SIGABRT) std::abort();
+    ::raise(sig);
+  }
+  for (;;) ::pause();
+}
+
+TEST_P(TerminalRestoreOnSignal, ModesAndScreenComeBack) {
+  const SignalCase c = GetParam();
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  const termios before = pty.modes();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = start_child(pty, ready, c.how == Ending::raised_inside, c.sig);
+  ASSERT_GT(pid, 0);
+  ::close(ready[1]);
+  char r = 0;
+  ASSERT_EQ(::read(ready[0], &r, 1), 1);
+  ::close(ready[0]);
+  if (c.how == Ending::signal_from_outside) {
+    EXPECT_TRUE(is_raw(pty.modes()));
+    ::kill(pid, c.sig);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  // Under AddressSanitizer a fault ends with its report and exit status instead of the signal.
+  const bool sanitizer_report = WIFEXITED(status) && WEXITSTATUS(status) != 0 && c.sig == SIGSEGV;
+  EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == c.sig) || sanitizer_report) << status;
+  EXPECT_TRUE(same_modes(pty.modes(), before));
+  EXPECT_NE(pty.read_until("\x1b[?1049l").find("\x1b[?25h"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalRestoreOnSignal,
+                         ::testing::Values(SignalCase{SIGTERM, Ending::signal_from_outside},
+                                           SignalCase{SIGHUP, Ending::signal_from_outside},
+                                           SignalCase{SIGINT, Ending::signal_from_outside},
+                                           SignalCase{SIGSEGV, Ending::raised_inside},
+                                           SignalCase{SIGABRT, Ending::raised_inside}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) {
+                           return std::string(sigabbrev_np(info.param.sig));
+                         });
+
+TEST(TerminalStop, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  const termios before = pty.modes();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = start_child(pty, ready, false, 0);
+  ASSERT_GT(pid, 0);
+  ::close(ready[1]);
+  char r = 0;
+  ASSERT_EQ(::read(ready[0], &r, 1), 1);
+  ::close(ready[0]);
+  pty.read_until("\x1b[?7l");
+
+  ::kill(pid, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+  EXPECT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(same_modes(pty.modes(), before));
+  EXPECT_NE(pty.read_until("\x1b[?1049l"), "");
+
+  ::kill(pid, SIGCONT);
+  EXPECT_NE(pty.read_until("\x1b[?1049h").find("\x1b[?1049h"), std::string::npos);
+  EXPECT_TRUE(is_raw(pty.modes()));
+
+  ::kill(pid, SIGTERM);
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_TRUE(same_modes(pty.modes(), before));
+}
+
+}  // namespace
+}  // namespace nodeapp

@@ -1,0 +1,675 @@
+#include "platform/screen_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace nodeapp {
+namespace {
+
+using Cells = std::array<Cell, kScreenCells>;
+
+// A terminal that understands exactly the sequences the writer may send, with automatic wrap
+// off as the platform sets it. Anything else (an unknown sequence, a raw control byte, a C1
+// character, broken UTF-8) is recorded as an error.
+struct MiniTerminal {
+  struct Glyph {
+    char32_t cp = U' ';
+    long fg = -1;  // -1 default; 0-15 ANSI index (8-15 bright); 0x1000000 | RGB
+    long bg = -1;
+    bool bold = false;
+    bool underline = false;
+    bool reverse = false;
+  };
+
+  MiniTerminal(int r, int c) : rows(r), cols(c), cells(static_cast<std::size_t>(r * c)) {
+    // Whatever the user's shell left: a stray rendition and the cursor somewhere.
+    fg = 1;
+    bold = true;
+    row = 7;
+    col = 13;
+  }
+
+  int rows, cols;
+  std::vector<Glyph> cells;
+  int row = 0, col = 0;
+  bool cursor_visible = true;
+  std::string cursor_shape;
+  long fg = -1, bg = -1;
+  bool bold = false, underline = false, reverse = false;
+  int sync_depth = 0;
+  int sync_frames = 0;
+  std::vector<std::string> errors;
+
+  const Glyph& at(int r, int c) const { return cells[static_cast<std::size_t>(r * cols + c)]; }
+  // The code point shown at a place, as a number gtest can print.
+  std::uint32_t cp(int r, int c) const { return at(r, c).cp; }
+
+  void resize(int r, int c) {
+    rows = r;
+    cols = c;
+    // A resized terminal keeps whatever it likes; the writer must not rely on any of it.
+    cells.assign(static_cast<std::size_t>(r * c), Glyph{U'#', 3, 5, false, false, false});
+    row = std::min(row, r - 1);
+    col = std::min(col, c - 1);
+  }
+
+  void error(std::string what) {
+    if (errors.size() < 20) errors.push_back(std::move(what));
+  }
+
+  std::string row_text(int r) const {
+    std::string s;
+    for (int c = 0; c < cols; ++c) {
+      const char32_t cp = at(r, c).cp;
+      s += cp < 0x80 ? static_cast<char>(cp) : '?';
+    }
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+
+  void feed(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      if (b == 0x1b) {
+        i = escape(bytes, i);
+        continue;
+      }
+      if (b < 0x20 || b == 0x7f) {
+        error("raw control byte " + std::to_string(b));
+        ++i;
+        continue;
+      }
+      char32_t cp = 0;
+      int len = 0;
+      if (b < 0x80) {
+        cp = b, len = 1;
+      } else if ((b & 0xE0) == 0xC0) {
+        cp = b & 0x1F, len = 2;
+      } else if ((b & 0xF0) == 0xE0) {
+        cp = b & 0x0F, len = 3;
+      } else {
+        error("bad UTF-8 lead byte " + std::to_string(b));
+        ++i;
+        continue;
+      }
+      if (i + static_cast<std::size_t>(len) > bytes.size()) {
+        error("UTF-8 character cut short");
+        return;
+      }
+      for (int k = 1; k < len; ++k) {
+        const auto cont = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
+        if ((cont & 0xC0) != 0x80) error("bad UTF-8 continuation byte");
+        cp = (cp << 6) | (cont & 0x3F);
+      }
+      if ((cp >= 0x80 && cp <= 0x9F) || cp == 0x7F) error("C1 control character");
+      i += static_cast<std::size_t>(len);
+      put(cp);
+    }
+  }
+
+  void put(char32_t cp) {
+    if (row < 0 || row >= rows || col < 0 || col >= cols) {
+      error("text outside the terminal");
+      return;
+    }
+    cells[static_cast<std::size_t>(row * cols + col)] = Glyph{cp, fg, bg, bold, underline, reverse};
+    if (col < cols - 1) ++col;  // no automatic wrap: the last column is overwritten
+  }
+
+  static int number(const std::string& s, int fallback) {
+    if (s.empty()) return fallback;
+    const int n = std::stoi(s);
+    return n == 0 ? fallback : n;
+  }
+
+  static std::vector<std::string> split(const std::string& params) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t semi = params.find(';', start);
+      parts.push_back(params.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
+      if (semi == std::string::npos) return parts;
+      start = semi + 1;
+    }
+  }
+
+  std::size_t escape(std::string_view bytes, std::size_t i) {
+    if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
+      error("ESC not followed by [");
+      return i + 1;
+    }
+    std::size_t j = i + 2;
+    std::string params, inter;
+    while (j < bytes.size() && bytes[j] >= 0x30 && bytes[j] <= 0x3f) params += bytes[j++];
+    while (j < bytes.size() && bytes[j] >= 0x20 && bytes[j] <= 0x2f) inter += bytes[j++];
+    if (j >= bytes.size() || bytes[j] < 0x40 || bytes[j] > 0x7e) {
+      error("unterminated CSI");
+      return j;
+    }
+    csi(params, inter, bytes[j]);
+    return j + 1;
+  }
+
+  void clamp() {
+    row = std::clamp(row, 0, rows - 1);
+    col = std::clamp(col, 0, cols - 1);
+  }
+
+  void csi(const std::string& params, const std::string& inter, char final) {
+    const bool priv = !params.empty() && params[0] == '?';
+    if (!inter.empty()) {
+      if (inter == " " && final == 'q' && !priv) {
+        cursor_shape = params + " q";
+        return;
+      }
+      error("unexpected CSI " + params + inter + final);
+      return;
+    }
+    if (priv) {
+      const std::string mode = params.substr(1);
+      if (final == 'c') {
+        cursor_shape = params + "c";
+      } else if ((final == 'h' || final == 'l') && mode == "25") {
+        cursor_visible = final == 'h';
+      } else if (final == 'h' && mode == "2026") {
+        if (sync_depth != 0) error("nested synchronized update");
+        sync_depth = 1;
+      } else if (final == 'l' && mode == "2026") {
+        if (sync_depth != 1) error("synchronized update ended twice");
+        sync_depth = 0;
+        ++sync_frames;
+      } else {
+        error("unexpected private mode " + params + final);
+      }
+      return;
+    }
+    switch (final) {
+      case 'H': {
+        const auto p = split(params);
+        row = number(p[0], 1) - 1;
+        col = number(p.size() > 1 ? p[1] : "", 1) - 1;
+        clamp();
+        return;
+      }
+      case 'A': row -= number(params, 1), clamp(); return;
+      case 'B': row += number(params, 1), clamp(); return;
+      case 'C': col += number(params, 1), clamp(); return;
+      case 'D': col -= number(params, 1), clamp(); return;
+      case 'G': col = number(params, 1) - 1, clamp(); return;
+      case 'd': row = number(params, 1) - 1, clamp(); return;
+      case 'J':
+        if (params != "2") error("erase other than the whole screen");
+        for (auto& g : cells) g = Glyph{U' ', fg, bg, false, false, false};
+        return;
+      case 'm': sgr(params); return;
+      default: error(std::string("unexpected CSI final ") + final);
+    }
+  }
+
+  void sgr(const std::string& params) {
+    const auto p = split(params);
+    for (std::size_t k = 0; k < p.size(); ++k) {
+      const int n = p[k].empty() ? 0 : std::stoi(p[k]);
+      if (n == 0) {
+        fg = bg = -1, bold = underline = reverse = false;
+      } else if (n == 1) {
+        bold = true;
+      } else if (n == 4) {
+        underline = true;
+      } else if (n == 7) {
+        reverse = true;
+      } else if (n == 22) {
+        bold = false;
+      } else if (n == 24) {
+        underline = false;
+      } else if (n == 27) {
+        reverse = false;
+      } else if (n >= 30 && n <= 37) {
+        fg = n - 30;
+      } else if (n >= 90 && n <= 97) {
+        fg = n - 90 + 8;
+      } else if (n >= 40 && n <= 47) {
+        bg = n - 40;
+      } else if (n == 39) {
+        fg = -1;
+      } else if (n == 49) {
+        bg = -1;
+      } else if ((n == 38 || n == 48) && k + 4 < p.size() && p[k + 1] == "2") {
+        const long rgb = 0x1000000L | (std::stol(p[k + 2]) << 16) | (std::stol(p[k + 3]) << 8) | std::stol(p[k + 4]);
+        (n == 38 ? fg : bg) = rgb;
+        k += 4;
+      } else {
+        error("unexpected SGR " + p[k]);
+      }
+    }
+  }
+};
+
+// What a PC colour must become, written out here on its own rather than taken from the writer.
+constexpr long kAnsiForPc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+constexpr long kCgaRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                              0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+long expected_colour(int pc, ColourDepth depth) {
+  return depth == ColourDepth::truecolor ? (0x1000000L | kCgaRgb[pc]) : kAnsiForPc[pc];
+}
+
+// Counts the cells of the 80 x 25 corner that do not show what the cells say, reporting the first.
+int mismatches(const MiniTerminal& t, const Cells& cells, bool blink_visible, ColourDepth depth) {
+  int bad = 0;
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenCols; ++c) {
+      const Cell cell = cells[static_cast<std::size_t>(r * kScreenCols + c)];
+      const std::uint8_t ch = cell_char(cell);
+      const std::uint8_t a = cell_attr(cell);
+      const bool hidden = (a & 0x80) && !blink_visible;
+      const auto& g = t.at(r, c);
+      bool ok = true;
+      if (depth == ColourDepth::monochrome) {
+        const int fg = a & 7, bg = (a >> 4) & 7;
+        const bool invisible = fg == 0 && bg == 0;
+        const bool reverse = fg == 0 && bg == 7;
+        const bool underline = fg == 1 && bg == 0 && !hidden;
+        const char32_t cp = (ch == 0 || hidden || invisible) ? U' ' : cp437_to_unicode(ch);
+        ok = g.cp == cp && g.fg == -1 && g.bg == -1 && g.reverse == reverse && g.underline == underline;
+        if (ok && (cp != U' ' || reverse || underline)) ok = g.bold == ((a & 8) != 0);
+      } else {
+        const char32_t cp = (ch == 0 || hidden) ? U' ' : cp437_to_unicode(ch);
+        ok = g.cp == cp && g.bg == expected_colour((a >> 4) & 7, depth) && !g.bold && !g.underline && !g.reverse;
+        if (ok && cp != U' ') ok = g.fg == expected_colour(a & 15, depth);
+      }
+      if (!ok && bad++ == 0)
+        ADD_FAILURE() << "cell " << r << "," << c << " char " << int(ch) << " attr " << int(a)
+                      << " shows U+" << std::hex << static_cast<std::uint32_t>(g.cp) << " fg " << g.fg << " bg " << g.bg << std::dec
+                      << " bold " << g.bold << " ul " << g.underline << " rev " << g.reverse;
+    }
+  }
+  return bad;
+}
+
+struct Rig {
+  explicit Rig(ColourDepth depth = ColourDepth::ansi16, int rows = 25, int cols = 80) : term(rows, cols) {
+    options.colour = depth;
+    cells.fill(make_cell(' ', 0x07));
+  }
+  MiniTerminal term;
+  TerminalView view;
+  WriterOptions options;
+  Cells cells{};
+  CursorState cursor;
+  bool blink_visible = true;
+
+  // As the platform does on SIGWINCH: the terminal's content is no longer known.
+  void resize(int rows, int cols) {
+    term.resize(rows, cols);
+    view = TerminalView{};
+  }
+  std::string frame() {
+    const std::string out = write_frame(view, FrameInput{cells, cursor, blink_visible, term.rows, term.cols}, options);
+    term.feed(out);
+    return out;
+  }
+  void put(int r, int c, std::string_view text, std::uint8_t attr) {
+    for (char ch : text)
+      cells[static_cast<std::size_t>(r * kScreenCols + c++)] = make_cell(static_cast<std::uint8_t>(ch), attr);
+  }
+  // The terminal shows the cells and the cursor.
+  void expect_shown() {
+    EXPECT_TRUE(term.errors.empty()) << term.errors.front();
+    EXPECT_EQ(mismatches(term, cells, blink_visible, options.colour), 0);
+    EXPECT_EQ(term.cursor_visible, cursor.visible);
+    if (cursor.visible) {
+      EXPECT_EQ(term.row, cursor.row);
+      EXPECT_EQ(term.col, cursor.col);
+    }
+    EXPECT_EQ(term.sync_depth, 0);
+  }
+};
+
+const ColourDepth kDepths[] = {ColourDepth::monochrome, ColourDepth::ansi16, ColourDepth::truecolor};
+const char* depth_name(ColourDepth d) {
+  return d == ColourDepth::monochrome ? "monochrome" : d == ColourDepth::ansi16 ? "ansi16" : "truecolor";
+}
+
+// A form: blue screen, a framed field; the editor draws the value and leaves the cursor after it.
+Rig form_rig(ColourDepth depth) {
+  Rig rig(depth);
+  rig.cells.fill(make_cell(' ', 0x10));
+  rig.put(4, 5, "NAME:", 0x1E);
+  rig.put(4, 20, "                    ", 0x70);
+  rig.cursor = CursorState{4, 20, true, 6, 7};
+  rig.frame();
+  rig.put(4, 20, "JO", 0x70);
+  rig.cursor.col = 22;
+  rig.frame();
+  return rig;
+}
+
+TEST(ScreenWriter, TypedLetterIsOneByteInEveryColourDepth) {
+  for (ColourDepth depth : kDepths) {
+    for (bool sync : {false, true}) {
+      SCOPED_TRACE(std::string(depth_name(depth)) + (sync ? " synchronized" : ""));
+      Rig rig = form_rig(depth);
+      rig.options.synchronized_output = sync;
+      for (char letter : std::string("HN")) {
+        rig.put(4, rig.cursor.col, std::string(1, letter), 0x70);
+        ++rig.cursor.col;
+        EXPECT_EQ(rig.frame(), std::string(1, letter));
+      }
+      rig.expect_shown();
+    }
+  }
+}
+
+TEST(ScreenWriter, NothingChangedSendsNothing) {
+  Rig rig = form_rig(ColourDepth::ansi16);
+  EXPECT_EQ(rig.frame(), "");
+  rig.expect_shown();
+}
+
+TEST(ScreenWriter, CursorMovesTakeTheShortestForm) {
+  struct Case {
+    int row, col;
+    const char* bytes;
+  };
+  // From row 4, column 22 (0-based), where form_rig leaves the cursor.
+  const Case cases[] = {
+      {4, 23, "\x1b[C"},          {4, 18, "\x1b[4D"},   {4, 1, "\x1b[2G"},      {5, 22, "\x1b[B"},
+      {8, 22, "\x1b[4B"},         {0, 22, "\x1b[d"},   {0, 0, "\x1b[H"},       {5, 23, "\x1b[B\x1b[C"},
+      {9, 30, "\x1b[10;31H"},     {0, 30, "\x1b[;31H"}, {20, 0, "\x1b[21H"},    {24, 79, "\x1b[25;80H"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
+    Rig rig = form_rig(ColourDepth::ansi16);
+    rig.cursor.row = c.row;
+    rig.cursor.col = c.col;
+    const std::string out = rig.frame();
+    EXPECT_EQ(out, c.bytes);
+    EXPECT_LE(out.size(), 10u);  // a move to another field
+    rig.expect_shown();
+  }
+}
+
+TEST(ScreenWriter, ShortGapsAreRewrittenInsteadOfJumpedWhenCheaper) {
+  Rig rig;
+  rig.put(5, 30, "abcdef", 0x07);
+  rig.cursor = CursorState{0, 0, true, 6, 7};
+  rig.frame();
+
+  rig.put(5, 30, "A", 0x07);
+  rig.put(5, 32, "C", 0x07);
+  EXPECT_EQ(rig.frame(), "\x1b[6;31HAbC\x1b[H");  // "b" costs less than a move over it
+  rig.expect_shown();
+
+  rig.put(5, 31, "b", 0x0C);
+  rig.frame();
+  rig.put(5, 30, "X", 0x07);
+  rig.put(5, 32, "Y", 0x07);
+  // The red "b" would need a colour change both ways: jump it.
+  EXPECT_EQ(rig.frame(), "\x1b[6;31H\x1b[37mX\x1b[CY\x1b[H");
+  rig.expect_shown();
+}
+
+TEST(ScreenWriter, ColourChangesSendOnlyWhatDiffers) {
+  struct Case {
+    std::uint8_t attr;
+    const char* bytes;
+  };
+  // Current rendition: yellow on blue (0x1E); the cell under the cursor changes colour.
+  const Case cases[] = {
+      {0x1C, "\x1b[91mA\x1b[D"},
+      {0x4E, "\x1b[41mA\x1b[D"},
+      {0x4C, "\x1b[91;41mA\x1b[D"},
+      {0x1E, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.attr));
+    Rig rig;
+    rig.cells.fill(make_cell(' ', 0x1E));
+    rig.put(6, 10, "A", 0x1E);
+    rig.cursor = CursorState{6, 10, true, 6, 7};
+    rig.frame();
+    rig.put(6, 10, "A", c.attr);
+    EXPECT_EQ(rig.frame(), c.bytes);
+    rig.expect_shown();
+  }
+}
+
+TEST(ScreenWriter, RendersAttributesInEachColourDepth) {
+  struct Case {
+    ColourDepth depth;
+    std::uint8_t attr;
+    const char* bytes;  // for "A" at the top left of a screen of black blanks
+  };
+  const Case cases[] = {
+      {ColourDepth::truecolor, 0x06, "\x1b[H\x1b[38;2;170;85;0mA"},                 // brown is AA5500
+      {ColourDepth::truecolor, 0x16, "\x1b[H\x1b[38;2;170;85;0;48;2;0;0;170mA"},
+      {ColourDepth::truecolor, 0x0F, "\x1b[H\x1b[38;2;255;255;255mA"},
+      {ColourDepth::ansi16, 0x04, "\x1b[H\x1b[31mA"},  // PC red is ANSI red
+      {ColourDepth::ansi16, 0x01, "\x1b[H\x1b[34mA"},  // PC blue is ANSI blue
+      {ColourDepth::ansi16, 0x03, "\x1b[H\x1b[36mA"},
+      {ColourDepth::ansi16, 0x06, "\x1b[H\x1b[33mA"},
+      {ColourDepth::ansi16, 0x08, "\x1b[H\x1b[90mA"},
+      {ColourDepth::ansi16, 0x09, "\x1b[H\x1b[94mA"},  // bright blue
+      {ColourDepth::ansi16, 0x0C, "\x1b[H\x1b[91mA"},
+      {ColourDepth::ansi16, 0x0E, "\x1b[H\x1b[93mA"},
+      {ColourDepth::ansi16, 0x1E, "\x1b[H\x1b[93;44mA"},
+      {ColourDepth::ansi16, 0x70, "\x1b[H\x1b[30;47mA"},
+      {ColourDepth::monochrome, 0x07, "\x1b[HA"},
+      {ColourDepth::monochrome, 0x0F, "\x1b[H\x1b[1mA"},
+      {ColourDepth::monochrome, 0x01, "\x1b[H\x1b[4mA"},     // underline
+      {ColourDepth::monochrome, 0x09, "\x1b[H\x1b[1;4mA"},   // bright underline
+      {ColourDepth::monochrome, 0x70, "\x1b[H\x1b[7mA"},     // reverse video
+      {ColourDepth::monochrome, 0x1E, "\x1b[H\x1b[1mA"},     // any other colour: bright or normal
+      {ColourDepth::monochrome, 0x00, ""},                   // not shown
+      {ColourDepth::monochrome, 0x88, ""},
+      {ColourDepth::monochrome, 0x87, "\x1b[HA"},            // blinking, in its shown phase
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(depth_name(c.depth)) + " attr " + std::to_string(c.attr));
+    Rig rig(c.depth);
+    rig.cells.fill(make_cell(' ', 0x00));
+    rig.frame();
+    rig.put(0, 0, "A", c.attr);
+    EXPECT_EQ(rig.frame(), c.bytes);
+    rig.expect_shown();
+  }
+}
+
+// Every character in every attribute, in every colour depth and both blink phases: never a raw
+// control byte, and the terminal shows exactly the glyph and the colours.
+TEST(ScreenWriter, EveryCharacterInEveryAttributeIsSafeAndExact) {
+  for (ColourDepth depth : kDepths) {
+    for (bool phase : {true, false}) {
+      SCOPED_TRACE(std::string(depth_name(depth)) + (phase ? " shown" : " hidden"));
+      for (int first = 0; first < 65536; first += kScreenCells) {
+        Rig rig(depth);
+        rig.blink_visible = phase;
+        for (int i = 0; i < kScreenCells; ++i) {
+          const int combo = (first + i) % 65536;
+          rig.cells[static_cast<std::size_t>(i)] =
+              make_cell(static_cast<std::uint8_t>(combo & 0xFF), static_cast<std::uint8_t>(combo >> 8));
+        }
+        rig.frame();
+        ASSERT_TRUE(rig.term.errors.empty()) << rig.term.errors.front();
+        ASSERT_EQ(mismatches(rig.term, rig.cells, phase, depth), 0) << "from combination " << first;
+      }
+    }
+  }
+}
+
+// Frame after frame of random edits, cursor changes, blink phases and resizes: the terminal
+// always ends up showing what the cells say.
+TEST(ScreenWriter, RandomFramesKeepTheTerminalInStep) {
+  std::mt19937 rng(20240611);
+  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const std::uint8_t attrs[] = {0x07, 0x10, 0x1E, 0x70, 0x8E, 0x01, 0x00, 0x0F, 0x4C, 0x30, 0x87, 0x08};
+  for (ColourDepth depth : kDepths) {
+    SCOPED_TRACE(depth_name(depth));
+    Rig rig(depth);
+    for (int frame = 0; frame < 400; ++frame) {
+      SCOPED_TRACE(frame);
+      rig.options.synchronized_output = pick(2) == 0;
+      const int edits = pick(4) == 0 ? 300 : 1 + pick(6);
+      for (int e = 0; e < edits; ++e) {
+        const int r = pick(kScreenRows), c = pick(kScreenCols), len = 1 + pick(8);
+        const std::uint8_t attr = attrs[pick(static_cast<int>(sizeof attrs))];
+        for (int k = 0; k < len && c + k < kScreenCols; ++k) {
+          const auto ch = static_cast<std::uint8_t>(pick(3) == 0 ? ' ' : pick(256));
+          rig.cells[static_cast<std::size_t>(r * kScreenCols + c + k)] = make_cell(ch, attr);
+        }
+      }
+      if (pick(3) == 0) {
+        rig.cursor.row = pick(kScreenRows);
+        rig.cursor.col = pick(kScreenCols);
+      } else if (rig.cursor.col < kScreenCols - 1) {
+        ++rig.cursor.col;
+      }
+      if (pick(10) == 0) rig.cursor.visible = !rig.cursor.visible;
+      if (pick(10) == 0) rig.cursor.start = rig.cursor.start == 0 ? 6 : 0;
+      if (pick(5) == 0) rig.blink_visible = !rig.blink_visible;
+      if (pick(40) == 0) rig.resize(25 + pick(3), 80 + pick(3) * 20);
+      rig.frame();
+      rig.expect_shown();
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+TEST(ScreenWriter, BlinkingCellsShowOnlyTheirBackgroundInTheHiddenPhase) {
+  for (ColourDepth depth : kDepths) {
+    SCOPED_TRACE(depth_name(depth));
+    Rig rig(depth);
+    rig.cells.fill(make_cell(' ', 0x00));
+    rig.put(3, 10, "AB", 0x8E);  // blinking yellow
+    rig.put(3, 12, "C", 0x0E);
+    rig.frame();
+    EXPECT_EQ(rig.term.cp(3, 10), std::uint32_t{'A'});
+    rig.blink_visible = false;
+    const std::string hidden = rig.frame();
+    EXPECT_EQ(rig.term.cp(3, 10), std::uint32_t{' '});
+    EXPECT_EQ(rig.term.cp(3, 11), std::uint32_t{' '});
+    EXPECT_EQ(rig.term.cp(3, 12), std::uint32_t{'C'});
+    EXPECT_LT(hidden.size(), 20u);  // only the two blinking cells
+    rig.expect_shown();
+    rig.blink_visible = true;
+    rig.frame();
+    EXPECT_EQ(rig.term.cp(3, 11), std::uint32_t{'B'});
+    rig.expect_shown();
+  }
+}
+
+TEST(ScreenWriter, OnlyVisibleBlinkingNeedsTimedRedraws) {
+  Cells cells{};
+  cells.fill(make_cell(' ', 0x07));
+  EXPECT_FALSE(screen_blinks(cells, ColourDepth::ansi16));
+  cells[5] = make_cell(' ', 0x9E);  // a blinking blank looks the same in both phases
+  EXPECT_FALSE(screen_blinks(cells, ColourDepth::ansi16));
+  cells[6] = make_cell('x', 0x80);  // black on black: on a monochrome display never shown
+  EXPECT_FALSE(screen_blinks(cells, ColourDepth::monochrome));
+  EXPECT_TRUE(screen_blinks(cells, ColourDepth::ansi16));  // the background is not the colour
+  cells[6] = make_cell('x', 0x8F);
+  EXPECT_TRUE(screen_blinks(cells, ColourDepth::monochrome));
+}
+
+TEST(ScreenWriter, SynchronizedOutputWrapsFramesOnlyWhenTheTerminalHasIt) {
+  for (bool sync : {false, true}) {
+    SCOPED_TRACE(sync);
+    Rig rig;
+    rig.options.synchronized_output = sync;
+    rig.cells.fill(make_cell(' ', 0x10));
+    const std::string full = rig.frame();
+    EXPECT_EQ(full.starts_with("\x1b[?2026h") && full.ends_with("\x1b[?2026l"), sync);
+    EXPECT_EQ(full.find("2026") != std::string::npos, sync);
+    EXPECT_EQ(rig.term.sync_frames, sync ? 1 : 0);
+    rig.expect_shown();
+  }
+}
+
+TEST(ScreenWriter, LargeFramesHideTheCursorWhileDrawingWithoutSynchronizedOutput) {
+  for (bool sync : {false, true}) {
+    SCOPED_TRACE(sync);
+    Rig rig = form_rig(ColourDepth::ansi16);
+    rig.options.synchronized_output = sync;
+    rig.cells.fill(make_cell(0xB1, 0x13));
+    const std::string out = rig.frame();
+    EXPECT_EQ(out.starts_with("\x1b[?25l"), !sync);
+    EXPECT_EQ(out.ends_with("\x1b[?25h"), !sync);
+    rig.expect_shown();
+  }
+}
+
+TEST(ScreenWriter, CursorShapeAndVisibility) {
+  struct Case {
+    bool linux_console;
+    int start;
+    const char* shape;
+  };
+  const Case cases[] = {
+      {false, 6, "4 q"}, {false, 0, "2 q"}, {true, 6, "?2c"}, {true, 0, "?8c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    Rig rig;
+    rig.options.linux_console = c.linux_console;
+    rig.cursor = CursorState{10, 10, true, c.start, 7};
+    rig.frame();
+    EXPECT_EQ(rig.term.cursor_shape, c.shape);
+    rig.expect_shown();
+    rig.cursor.visible = false;
+    EXPECT_EQ(rig.frame(), "\x1b[?25l");
+    rig.cursor.visible = true;
+    EXPECT_EQ(rig.frame(), "\x1b[?25h");  // same place and shape
+    rig.expect_shown();
+  }
+}
+
+TEST(ScreenWriter, LargerTerminalShowsTheScreenTopLeftAndTheRestBlank) {
+  Rig rig(ColourDepth::ansi16, 40, 120);
+  for (auto& g : rig.term.cells) g.cp = U'#';  // what the terminal showed before
+  rig.cells.fill(make_cell(0xDB, 0x1E));
+  rig.cursor = CursorState{24, 79, true, 0, 7};
+  rig.frame();
+  rig.expect_shown();
+  EXPECT_EQ(rig.term.cp(0, 80), std::uint32_t{' '});
+  EXPECT_EQ(rig.term.cp(25, 0), std::uint32_t{' '});
+  EXPECT_EQ(rig.term.at(39, 119).bg, -1);
+}
+
+TEST(ScreenWriter, TooSmallTerminalGetsTheNoticeAndTheScreenComesBackWhole) {
+  Rig rig(ColourDepth::ansi16, 20, 70);
+  rig.cells.fill(make_cell('x', 0x1E));
+  rig.cursor = CursorState{3, 3, true, 6, 7};
+  const std::string out = rig.frame();
+  EXPECT_NE(out.find("nodeapp needs a terminal of 80 x 25; this one is 70 x 20."), std::string::npos);
+  EXPECT_EQ(rig.term.row_text(0), "nodeapp needs a terminal of 80 x 25; this one is 70 x 20.");
+  EXPECT_FALSE(rig.term.cursor_visible);
+  EXPECT_TRUE(rig.term.errors.empty());
+  EXPECT_EQ(rig.frame(), "");  // same size: nothing more
+
+  rig.resize(10, 30);
+  rig.frame();
+  std::string joined;
+  for (int r = 0; r < 10; ++r) {
+    const std::string line = rig.term.row_text(r);
+    if (line.empty()) continue;
+    EXPECT_LE(line.size(), 30u);
+    joined += (joined.empty() ? "" : " ") + line;
+  }
+  EXPECT_EQ(joined, size_notice(30, 10));
+  EXPECT_EQ(joined, "nodeapp needs a terminal of 80 x 25; this one is 30 x 10.");
+
+  rig.resize(25, 80);
+  rig.frame();
+  rig.expect_shown();
+}
+
+}  // namespace
+}  // namespace nodeapp
