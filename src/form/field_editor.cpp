@@ -15,8 +15,9 @@ enum class Action {
   last_field, del, erase, toggle_insert, help, clear, load, quit,
 };
 
-// Plain keys are dispatched by their character code, extended keys by their scan code, so a
-// scan code can never be taken for a printable character or the other way round.
+// Plain keys are dispatched by their character code, extended keys by their scan code. A scan
+// code is never typed, but one that equals the code of a control key acts as that key (scan 19,
+// Alt R, moves left like Ctrl S), as the key code of a pass is one number for both.
 Action plain_action(unsigned char code) {
   if (code >= 32 && code <= 126) return Action::type;
   switch (code) {
@@ -47,7 +48,10 @@ Action extended_action(unsigned char scan) {
     case keys::kScanCtrlF8: return Action::clear;
     case keys::kScanCtrlF5: return Action::load;
     case keys::kScanCtrlF10: return Action::quit;
-    default: return Action::none;
+    default: {
+      const Action control = plain_action(scan);
+      return control == Action::type ? Action::none : control;
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "shell/application.h"
 
+#include <new>
+
 #include "appfile/confirmations.h"
 #include "appfile/load_application.h"
 #include "form/field_editor.h"
@@ -64,6 +66,16 @@ void closing_sequence(Application& app) {
   clear_screen(s);
 }
 
+namespace {
+
+int end_with_failure(Application& app, const Failure& failure, std::string& failure_text) {
+  failure_text = std::string(failure.what()) + " in " + failure.where();
+  report_failure(app.screen, failure);
+  return 1;
+}
+
+}  // namespace
+
 int run_application(Platform& pc, std::string& failure_text) {
   Application app(pc);
   try {
@@ -71,9 +83,10 @@ int run_application(Platform& pc, std::string& failure_text) {
     main_loop(app);
     closing_sequence(app);
   } catch (const Failure& failure) {
-    failure_text = std::string(failure.what()) + " in " + failure.where();
-    report_failure(app.screen, failure);
-    return 1;
+    return end_with_failure(app, failure, failure_text);
+  } catch (const std::bad_alloc&) {
+    // An allocation that fails anywhere ends the run like any other failure.
+    return end_with_failure(app, Failure(FailureCode::out_of_memory, "run_application"), failure_text);
   }
   pc.present();
   return 0;

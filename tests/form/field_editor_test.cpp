@@ -66,6 +66,11 @@ const EditCase kEditCases[] = {
     {"type 2 takes - . / and digits but no letters", 3, script({"a.-/"}), ".-//D/YY", 5},
     {"rejected characters act as no key", 3, script({"ebgMHSOPQRIKG;"}), "MM/DD/YY", 1},
     {"rejected characters in a digits field act as no key", 2, script({"1bgeHM"}), "1", 2},
+    // An extended key acts by its scan code: scan 19 (Alt R) is the code of Ctrl S, scan 32
+    // (Alt D) the code of a blank, which is never typed.
+    {"an extended key whose scan code is 19 moves left", 1, script({"abc", keys::extended(19), "x"}), "abx", 4},
+    {"an extended key whose scan code is a printable code types nothing", 1,
+     script({"ab", keys::kHome, keys::extended(32), keys::extended('7')}), "ab", 1},
 };
 
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
@@ -117,6 +122,9 @@ TEST(FieldEditor, MovesAmongTheFieldsAndWraps) {
       {"Enter twenty times", std::vector<std::string>(20, keys::kEnter), 1},
       {"back to the first column after typing", script({"abc", D, U}), 1},
       {"the end of one field is not carried to the next", script({keys::kEnd, D}), 2},
+      {"an extended key whose scan code is 24 goes to the next field", {keys::extended(24)}, 2},
+      {"an extended key whose scan code is 5 goes to the previous field", {keys::extended(5)}, 20},
+      {"an extended key whose scan code is 13 goes to the next field", {keys::extended(13)}, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -269,6 +270,28 @@ TEST(Application, AFailureAnywhereEndsTheRunThroughTheFailurePath) {
     EXPECT_EQ(pc.char_at(c.window_row, c.window_col), c.corner);
     EXPECT_EQ(pc.frames.back().video, pc.video);
   }
+}
+
+// A PC on which delivering one particular key exhausts memory.
+class ExhaustedPlatform : public FakePlatform {
+ public:
+  std::string read_key() override {
+    std::string key = FakePlatform::read_key();
+    if (key == FailingPlatform::kTrigger) throw std::bad_alloc();
+    return key;
+  }
+};
+
+TEST(Application, RunningOutOfMemoryEndsTheRunThroughTheFailurePath) {
+  ExhaustedPlatform pc;
+  play(pc, {{10.0, "c"}, {20.0, "c"}, {30.0, FailingPlatform::kTrigger}, {60.0, "x"}});
+  std::string failure_text;
+  EXPECT_EQ(run_application(pc, failure_text), 1);
+  EXPECT_EQ(failure_text.rfind("Out of memory", 0), 0u) << failure_text;
+  EXPECT_EQ(pc.keys_left(), 0u);
+  EXPECT_TRUE(screen_shows(pc, "Out of memory"));
+  EXPECT_TRUE(screen_shows(pc, "Hit any key to return to system"));
+  EXPECT_EQ(pc.char_at(2, 3), 0xC9) << "the form window stays on the screen";
 }
 
 TEST(Application, FailureWithRedirectedStreamsDoesNotWaitForAKey) {
