@@ -16,16 +16,16 @@ top=$(screen_text | sed -n 2p)
 [ "${top:2:1}" = "╔" ] || fail "form frame corner missing: '$top'"
 screen_text | sed -n 23p | grep -q "Ctrl F10 to quit/save" || fail "bottom hint missing"
 screen_text | sed -n 4p | grep -q "Your Name:" || fail "label missing"
+# Colours: the title light cyan (96) on red (41) in the cyan frame (36); the shadow below the
+# window black (40) on columns 4 to 78 of row 24, with the blue screen on either side.
+before_title=$(screen_ansi | sed -n 2p | sed 's/Tarvex Node Application Form.*//')
+for code in 36 96 41; do
+  echo "$before_title" | grep -Eq $'\e\\[([0-9]+;)*'"$code"'[;m]' || fail "frame row lacks SGR $code"
+done
+shadow=$(tmx capture-pane -p -N -t t | sed -n 24p)
+[ "${shadow:3:75}" = "$(printf '%75s' '')" ] || fail "shadow row not blank: '$shadow'"
+screen_ansi | sed -n 24p | grep -q '40m' || fail "shadow row not black"
 
-keys C-F10
-wait_for "SAVE Application:"
-keys n
-wait_for "QUIT Application:"
-keys y
-pass_notices
-wait_for "Coding by:"
-wait_file "$WORK/status"
-[ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status")"
-check_restored
+quit_and_check n
 ls "$WORK"/*.APP >/dev/null 2>&1 && fail "a file was saved though the answer was No"
 echo "first_run: ok"

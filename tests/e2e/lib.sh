@@ -106,3 +106,18 @@ check_restored() {
   [ "$(pane_flag mouse_any_flag)" = 0 ] || fail "mouse reporting left on"
   [ "$(pane_flag mouse_standard_flag)" = 0 ] || fail "mouse reporting left on"
 }
+
+# Ctrl F10, the answer to the save prompt, Y to quit, the closing notices; then the program
+# must end with status 0 and the terminal as it was.
+quit_and_check() {
+  keys C-F10
+  wait_for "SAVE Application:"
+  keys "$1"
+  wait_for "QUIT Application:"
+  keys y
+  pass_notices
+  wait_for "Coding by:"
+  wait_file "$WORK/status"
+  [ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status")"
+  check_restored
+}

@@ -30,13 +30,5 @@ wait_for "BOB BETA"
 screen_text | grep -q "1-555-555-0202" || fail "phone of the loaded file not shown"
 screen_text | grep -q "ALICE" && fail "values of the first file shown"
 
-keys C-F10
-wait_for "SAVE Application:"
-keys n
-wait_for "QUIT Application:"
-keys y
-pass_notices
-wait_file "$WORK/status"
-[ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status")"
-check_restored
+quit_and_check n
 echo "load: ok"

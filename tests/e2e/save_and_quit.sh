@@ -28,15 +28,7 @@ keys y
 wait_for "QUIT Application:"
 keys n
 wait_for "MM/DD/YY"   # the form was reset after the save
-keys C-F10
-wait_for "SAVE Application:"
-keys n
-wait_for "QUIT Application:"
-keys y
-pass_notices
-wait_file "$WORK/status"
-[ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status")"
-check_restored
+quit_and_check n
 
 f="$WORK/JOHN1993.APP"
 [ -f "$f" ] || fail "JOHN1993.APP not written: $(ls "$WORK")"
