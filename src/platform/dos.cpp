@@ -32,11 +32,14 @@ bool same_without_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+// DOS's file services take a slash for a backslash, so a name never holds either.
+constexpr std::string_view kSeparators = "\\/";
+
 std::vector<std::string> split_backslashes(std::string_view text) {
   std::vector<std::string> parts;
   std::size_t start = 0;
   while (start <= text.size()) {
-    const std::size_t end = std::min(text.find('\\', start), text.size());
+    const std::size_t end = std::min(text.find_first_of(kSeparators, start), text.size());
     if (end > start) parts.emplace_back(text.substr(start, end - start));
     start = end + 1;
   }
@@ -194,10 +197,14 @@ Dos::Resolved Dos::resolve(const std::string& path) const {
   // A relative path continues from the current directory, whose names are matched again like
   // any others: it may have been given in another case, or gone since.
   std::vector<std::string> names = split_backslashes(rest);
-  if (rest.empty() || rest[0] != '\\') {
+  if (rest.empty() || kSeparators.find(rest[0]) == std::string_view::npos) {
     std::vector<std::string> base = split_backslashes(current_);
     names.insert(names.begin(), base.begin(), base.end());
   }
+  // Along the current directory's own path a name means the current directory's entry, even
+  // where a neighbour differs from it only in case: the upper-case form in which it is reported
+  // must lead back to it.
+  const std::vector<std::string> current = split_backslashes(current_);
   bool lost = false;
   for (const std::string& name : names) {
     if (name == ".") continue;
@@ -215,7 +222,13 @@ Dos::Resolved Dos::resolve(const std::string& path) const {
     if (!lost) {
       const fs::path dir = r.host(drive_c_, r.names.size());
       std::error_code ec;
-      if (fs::is_directory(dir, ec)) found = match_entry(dir, name);
+      const std::size_t depth = r.names.size();
+      if (depth < current.size() && same_without_case(name, current[depth]) &&
+          std::equal(r.names.begin(), r.names.end(), current.begin()) && exists_no_follow(dir / current[depth])) {
+        found = current[depth];
+      } else if (fs::is_directory(dir, ec)) {
+        found = match_entry(dir, name);
+      }
     }
     if (found) {
       r.names.push_back(*found);
@@ -250,7 +263,7 @@ bool Dos::find_first(const std::string& mask, std::string& name) {
   next_found_ = 0;
   std::string dir_part;
   std::string file_mask = mask;
-  const std::size_t slash = mask.rfind('\\');
+  const std::size_t slash = mask.find_last_of(kSeparators);
   if (slash != std::string::npos) {
     dir_part = mask.substr(0, slash + 1);
     file_mask = mask.substr(slash + 1);

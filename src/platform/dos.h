@@ -4,6 +4,8 @@
 // tests); other drive letters hold no disk. Paths use backslashes; each name in a path matches a
 // directory entry without regard to case (an exact match first). The current drive and its current
 // directory are kept here, as DOS keeps them, and relative names resolve against them.
+// Along the current directory's own path its folders win over others that differ only in
+// case, so the upper-case name it reports always leads back to it. "/" separates names too.
 #include <cstdio>
 #include <filesystem>
 #include <memory>

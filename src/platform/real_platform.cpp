@@ -188,8 +188,9 @@ std::uint32_t RealPlatform::ticks() {
 }
 
 void RealPlatform::wait_tick_change() {
-  present();
+  // The counter as it stands at the call: a tick that passes while the frame goes out counts.
   const std::uint32_t start = ticks();
+  present();
   do {
     wait(tick_start_us(static_cast<std::int64_t>(start) + 1), false);
   } while (ticks() == start && !restored_);

@@ -30,18 +30,28 @@ void new_line(Screen& s) {
   }
 }
 
-// Puts characters at the cursor; with `attribute` empty the cells keep their colours.
-void put_text(Screen& s, std::string_view text, std::optional<std::uint8_t> attribute) {
+// Puts characters at the cursor; with `attribute` empty the cells keep their colours. True when
+// the last character went into column 80, so the cursor has already gone on to the next row.
+bool put_text(Screen& s, std::string_view text, std::optional<std::uint8_t> attribute) {
+  bool at_edge = false;
   for (char ch : text) {
     Cell& cell = s.pc.cell(s.row - 1, s.col - 1);
     const std::uint8_t attr = attribute ? *attribute : cell_attr(cell);
     cell = make_cell(static_cast<std::uint8_t>(ch), attr);
-    if (s.col == kScreenCols) {
+    at_edge = s.col == kScreenCols;
+    if (at_edge) {
       new_line(s);
     } else {
       ++s.col;
     }
   }
+  sync_cursor(s);
+  return at_edge;
+}
+
+// Ends the line after a text; a text that filled its row to column 80 has ended it already.
+void end_line(Screen& s, bool at_edge) {
+  if (!at_edge) new_line(s);
   sync_cursor(s);
 }
 
@@ -85,11 +95,7 @@ void set_colour(Screen& s, std::optional<int> foreground, std::optional<int> bac
 
 void write_text(Screen& s, std::string_view text) { put_text(s, text, current_attribute(s)); }
 
-void write_line(Screen& s, std::string_view text) {
-  write_text(s, text);
-  new_line(s);
-  sync_cursor(s);
-}
+void write_line(Screen& s, std::string_view text) { end_line(s, put_text(s, text, current_attribute(s))); }
 
 void clear_screen(Screen& s) {
   const Cell blank = make_cell(' ', current_attribute(s));
@@ -136,8 +142,8 @@ void wait_seconds(Screen& s, float seconds) {
 }
 
 void direct_write(Screen& s, int row, int col, std::string_view text, std::uint8_t attribute) {
-  row = std::min(row, kScreenRows);
-  col = std::min(col, kScreenCols);
+  row = std::clamp(row, 1, kScreenRows);
+  col = std::clamp(col, 1, kScreenCols);
   int r = row - 1;
   int c = col - 1;
   for (char ch : text) {
@@ -153,8 +159,7 @@ void direct_write(Screen& s, int row, int col, std::string_view text, std::uint8
 void report_failure(Screen& s, const Failure& failure) {
   new_line(s);
   put_text(s, failure.what(), std::nullopt);
-  put_text(s, " in " + failure.where(), std::nullopt);
-  new_line(s);
+  end_line(s, put_text(s, " in " + failure.where(), std::nullopt));
   if (s.pc.streams_redirected()) {
     sync_cursor(s);
     s.pc.present();

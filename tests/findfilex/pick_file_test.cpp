@@ -232,6 +232,38 @@ TEST_F(PickFileTest, EscReturnsNothingAndRestoresTheDirectory) {
   EXPECT_EQ(pc.keys_left(), 0u);
 }
 
+// The remembered directory is the upper-case text the platform reports; a neighbour whose name
+// differs from the current directory's only in case must not be listed, read or left current.
+TEST_F(PickFileTest, CurrentDirectoryWithANeighbourInAnotherCase) {
+  fs::create_directories(pc.drive_c() / "Apps");
+  std::ofstream(pc.drive_c() / "Apps" / "A.APP") << "mine A";
+  std::ofstream(pc.drive_c() / "Apps" / "B.APP") << "mine B";
+  touch("APPS/X.APP");
+  touch("APPS/Y.APP");
+  ASSERT_EQ(dos.change_directory("\\Apps"), DosError::ok);
+  const struct {
+    std::string key;
+    std::string result;
+  } cases[] = {{keys::kEnter, "C:\\APPS\\" + padded("A.APP")}, {keys::kRight, "C:\\APPS\\" + padded("B.APP")},
+               {keys::kEsc, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    const double start = pc.now();
+    pc.type_at(start + 10, c.key);
+    if (c.key == keys::kRight) pc.type_at(start + 11, keys::kEnter);
+    const std::string result = pick_file(s, "*.app");
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(frame_text(frame_before(start + 10), 17, 14, 12), padded("A.APP"));
+    EXPECT_EQ(frame_text(frame_before(start + 10), 17, 28, 12), padded("B.APP"));
+    EXPECT_EQ(*dos.host_path("NEW.APP"), pc.drive_c() / "Apps" / "NEW.APP");
+    if (!result.empty()) {
+      DosReader reader;
+      ASSERT_EQ(dos.open_for_reading(trimmed(result), reader), DosError::ok);
+      EXPECT_EQ(reader.get(), 'm');
+    }
+  }
+}
+
 TEST_F(PickFileTest, LongTitleIsCutTo49CharactersAndABlank) {
   const std::string deep = "ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH";
   fs::create_directories(pc.drive_c() / "ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH");

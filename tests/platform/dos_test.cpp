@@ -156,6 +156,9 @@ TEST_F(DosTest, ChangeDirectoryResolvesPathsWithoutCase) {
       {"APPS", "JOHN1993.APP", DosError::path_not_found, "APPS"},
       {"APPS", "\\..", DosError::path_not_found, "APPS"},
       {"APPS", "", DosError::path_not_found, "APPS"},
+      {"", "C:/apps/SUB", DosError::ok, "APPS\\SUB"},
+      {"APPS\\SUB", "/", DosError::ok, ""},
+      {"APPS", "sub/..\\SUB", DosError::ok, "APPS\\SUB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " cd " + c.path);
@@ -187,6 +190,67 @@ TEST_F(DosTest, ExactNameWinsOverOtherCases) {
   EXPECT_EQ(*dos.host_path("ONLY"), root_ / "only");
   EXPECT_EQ(*dos.host_path("new\\name.app"), root_ / "NEW" / "NAME.APP");
   EXPECT_FALSE(dos.host_path("A:\\X").has_value());
+}
+
+// The current directory reports itself in upper case; that text must lead back to the same
+// directory, not to a neighbour whose name differs only in case.
+TEST_F(DosTest, ReportedCurrentDirectoryLeadsBackToItself) {
+  struct Case {
+    const char* current;  // host case
+    const char* path;     // given to change_directory, "*" for the reported form
+    const char* host;     // where relative names then resolve, host case
+  } cases[] = {
+      {"Apps", "*", "Apps"},
+      {"APPS", "*", "APPS"},
+      {"apps", "*", "apps"},
+      {"Apps\\Sub", "*", "Apps/Sub"},
+      {"apps\\SUB", "*", "apps/SUB"},
+      {"Apps\\Sub", "..", "Apps"},
+      {"Apps\\Sub", "C:\\APPS", "Apps"},
+      {"Apps", "SUB", "Apps/SUB"},     // below the current directory the exact name still wins
+      {"Apps", "\\APPS\\sub", "Apps/sub"},
+      {"", "\\APPS", "APPS"},          // away from the current directory too
+      {"Apps", "\\apps", "Apps"},      // on the current directory's path, any case means it
+      {"", "\\apps", "apps"},
+  };
+  for (const char* dir : {"Apps/Sub", "Apps/SUB", "Apps/sub", "APPS", "apps/SUB"}) fs::create_directories(root_ / dir);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.current) + " cd " + c.path);
+    Dos dos(root_, c.current);
+    const std::string path = std::string(c.path) == "*" ? "C:\\" + dos.current_directory() : c.path;
+    ASSERT_EQ(dos.change_directory(path), DosError::ok);
+    EXPECT_EQ(*dos.host_path("X.APP"), root_ / c.host / "X.APP");
+  }
+}
+
+// A slash separates names as a backslash does, so a host path inside a DOS path never reaches a
+// file outside drive C:.
+TEST_F(DosTest, SlashesInPathsStayInsideDriveC) {
+  std::string outside_pattern = (fs::temp_directory_path() / "nodeapp-outside-XXXXXX").string();
+  ASSERT_NE(mkdtemp(outside_pattern.data()), nullptr);
+  const fs::path outside = outside_pattern;
+  std::ofstream(outside / "SECRET.APP") << "outside";
+  fs::create_directories(root_ / "APPS");
+  const std::string host = outside.string();
+  const std::string paths[] = {"\\" + host, "C:\\" + host, "APPS\\" + host, "\\APPS\\..\\" + host, "C:" + host};
+  Dos dos(root_, "APPS");
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    EXPECT_NE(dos.change_directory(path), DosError::ok);
+    EXPECT_EQ(dos.current_directory(), "APPS");
+    DosError err;
+    EXPECT_EQ(read_all(dos, path + "\\SECRET.APP", err), "");
+    EXPECT_NE(err, DosError::ok);
+    EXPECT_NE(dos.write_file(path + "\\NEW.APP", "x"), DosError::ok);
+    const auto mapped = dos.host_path(path + "\\SECRET.APP");
+    if (mapped) {
+      EXPECT_EQ(fs::weakly_canonical(*mapped).string().rfind(fs::weakly_canonical(root_).string(), 0), 0u)
+          << mapped->string();
+    }
+  }
+  EXPECT_FALSE(fs::exists(outside / "NEW.APP"));
+  std::error_code ec;
+  fs::remove_all(outside, ec);
 }
 
 TEST_F(DosTest, OpenForReadingReportsWhatIsMissing) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -60,6 +61,30 @@ TEST_F(TextScreenTest, WriteTextUsesTheCurrentColourAndMovesTheCursor) {
   EXPECT_EQ(pc.cell(3, 11), make_cell('!', 31 + 128));
   EXPECT_EQ(s.row, 5);
   EXPECT_EQ(s.col, 1);
+}
+
+// A text that fits its row ends the line once, even when it reaches column 80.
+TEST_F(TextScreenTest, WriteLineGoesToTheNextRowOnce) {
+  struct Case {
+    int col;
+    std::string text;
+    int row_after;
+  } cases[] = {
+      {71, "ABCDEFGHIJ", 6}, {70, "ABCDEFGHIJ", 6}, {80, "X", 6}, {80, "", 6},
+      {1, std::string(80, 'w'), 6}, {1, std::string(79, 'w'), 6}, {72, "ABCDEFGHIJ", 7},  // runs past 80
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "column " << c.col << ", " << c.text.size() << " characters");
+    clear_screen(s);
+    move_cursor(s, 5, c.col);
+    write_line(s, c.text);
+    EXPECT_EQ(s.row, c.row_after);
+    EXPECT_EQ(s.col, 1);
+    EXPECT_EQ(pc.cursor.row, c.row_after - 1);
+    EXPECT_EQ(pc.cursor.col, 0);
+    const int on_row_5 = std::min<int>(static_cast<int>(c.text.size()), 81 - c.col);
+    EXPECT_EQ(pc.text_at(5, c.col, on_row_5), c.text.substr(0, static_cast<std::size_t>(on_row_5)));
+  }
 }
 
 TEST_F(TextScreenTest, BackgroundEightGivesTheSameCellsAsZero) {
@@ -265,6 +290,25 @@ TEST_F(TextScreenTest, FailureIsWrittenBelowTheCursorRowInTheColoursOnScreen) {
   EXPECT_GE(pc.now(), 2.0);
   EXPECT_EQ(s.row, 9);
   EXPECT_EQ(s.col, 1);
+}
+
+// The failure line ends once, also when the where-text reaches column 80.
+TEST_F(TextScreenTest, FailureLineFillingItsRowEndsOnce) {
+  struct Case {
+    std::size_t where_length;  // "Illegal function call in " takes 25 columns
+    int hit_row;
+  } cases[] = {{54, 13}, {55, 13}, {56, 14}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where_length);
+    clear_screen(s);
+    move_cursor(s, 10, 30);
+    pc.type_at(pc.now() + 1, keys::kEnter);  // after the pause, so the flush leaves it
+    report_failure(s, Failure(FailureCode::illegal_function_call, std::string(c.where_length, 'w')));
+    EXPECT_EQ(pc.text_at(11, 1, 25), "Illegal function call in ");
+    EXPECT_EQ(pc.text_at(c.hit_row, 1, 31), "Hit any key to return to system");
+    EXPECT_EQ(s.row, c.hit_row + 1);
+    EXPECT_EQ(s.col, 1);
+  }
 }
 
 TEST_F(TextScreenTest, FailureWithRedirectedStreamsDoesNotWaitForAKey) {
