@@ -275,7 +275,8 @@ class Painter {
 std::string cursor_shape(bool block, const WriterOptions& options) {
   // On the Linux console any size above 6 is the full block.
   if (options.linux_console) return block ? "\x1b[?8c" : "\x1b[?2c";
-  return block ? "\x1b[2 q" : "\x1b[4 q";
+  // Blinking, as the PC's hardware cursor blinks.
+  return block ? "\x1b[1 q" : "\x1b[3 q";
 }
 
 std::string bracket(std::string body, const WriterOptions& options) {

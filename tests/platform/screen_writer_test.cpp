@@ -613,7 +613,7 @@ TEST(ScreenWriter, CursorShapeAndVisibility) {
     const char* shape;
   };
   const Case cases[] = {
-      {false, 6, "4 q"}, {false, 0, "2 q"}, {true, 6, "?2c"}, {true, 0, "?8c"},
+      {false, 6, "3 q"}, {false, 0, "1 q"}, {true, 6, "?2c"}, {true, 0, "?8c"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shape);
