@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "form/field_table.h"
 #include "platform/fake_platform.h"
+#include "screen/screen.h"
+#include "screen/window_stack.h"
+#include "support/frames.h"
+#include "support/host_files.h"
 
 namespace nodeapp::testing_support {
 
@@ -31,15 +35,15 @@ inline FieldTable untouched_form() {
   return fields;
 }
 
-inline std::string read_host_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The untouched form with some fields filled in: {field number, value}.
+inline FieldTable form_with(std::initializer_list<std::pair<int, std::string>> values) {
+  FieldTable fields = untouched_form();
+  for (const auto& [k, v] : values) fields.value[static_cast<std::size_t>(k)] = v;
+  return fields;
 }
 
-inline void write_host_file(const std::filesystem::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+// The form window, as it stands open between two actions of the main loop.
+inline void open_form_window(Screen& s) { open_window(s, 2, 3, 22, 75, 3, 2, 2, -1); }
 
 inline std::vector<std::string> directory_names(const std::filesystem::path& dir) {
   std::vector<std::string> names;
@@ -86,14 +90,6 @@ class FileSizeLimit {
   rlimit saved_{};
   void (*old_handler_)(int) = nullptr;
 };
-
-// The character at a 1-based row and column of a presented frame.
-inline std::string frame_text(const FakePlatform::Frame& f, int row, int col, int length) {
-  std::string out;
-  for (int i = 0; i < length; ++i)
-    out += static_cast<char>(cell_char(f.video[static_cast<std::size_t>((row - 1) * kScreenCols + col - 1 + i)]));
-  return out;
-}
 
 // The first presented frame that shows `text` at the place; nullptr when none did.
 inline const FakePlatform::Frame* first_frame_showing(const FakePlatform& pc, int row, int col,

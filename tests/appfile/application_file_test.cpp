@@ -52,9 +52,7 @@ TEST(DeriveFileName, StemAndTail) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("name '" + c.name + "' phone '" + c.phone + "'");
-    FieldTable fields = untouched_form();
-    fields.value[1] = c.name;
-    fields.value[4] = c.phone;
+    const FieldTable fields = form_with({{1, c.name}, {4, c.phone}});
     EXPECT_EQ(derive_file_name(fields), c.expected);
   }
 }
@@ -150,16 +148,15 @@ TEST_F(ApplicationFileTest, EachValueFollowsItsHeader) {
 }
 
 TEST_F(ApplicationFileTest, WrittenValuesReadBackCharacterForCharacter) {
-  FieldTable saved = untouched_form();
-  saved.value[1] = "  Smith, \"Bob\"";
-  saved.value[2] = "42";
-  saved.value[3] = "12/31/60";
-  saved.value[4] = "1-222-333-1993";
-  saved.value[5] = ",,,";
-  saved.value[6] = "\"";
-  saved.value[7] = "   leading";
-  saved.value[9] = "'single' \"double\", comma";
-  saved.value[20] = std::string("\x01\x1b[2J\xff", 6);
+  const FieldTable saved = form_with({{1, "  Smith, \"Bob\""},
+                                      {2, "42"},
+                                      {3, "12/31/60"},
+                                      {4, "1-222-333-1993"},
+                                      {5, ",,,"},
+                                      {6, "\""},
+                                      {7, "   leading"},
+                                      {9, "'single' \"double\", comma"},
+                                      {20, std::string("\x01\x1b[2J\xff", 6)}});
   write_application_file(dos, saved, "RT.APP");
 
   FieldTable loaded = untouched_form();
@@ -191,9 +188,7 @@ TEST_F(ApplicationFileTest, NamesMatchWithoutRegardToCase) {
 }
 
 TEST_F(ApplicationFileTest, SavingTwiceReplacesTheFile) {
-  FieldTable fields = untouched_form();
-  fields.value[1] = "JOHN SMITH";
-  fields.value[9] = std::string(40, 'x');
+  FieldTable fields = form_with({{1, "JOHN SMITH"}, {9, std::string(40, 'x')}});
   write_application_file(dos, fields, "JOHN.APP");
   fields.value[9] = "short";
   write_application_file(dos, fields, "JOHN.APP");
@@ -212,9 +207,7 @@ TEST_F(ApplicationFileTest, SavingTwiceReplacesTheFile) {
 TEST_F(ApplicationFileTest, FailedSaveLeavesTheOldFileIntact) {
   const std::string old_bytes = crlf_lines(numbered_lines());
   write_host_file(root / "JOHN1993.APP", old_bytes);
-  FieldTable fields = untouched_form();
-  fields.value[1] = "JOHN SMITH";
-  fields.value[9] = std::string(200, 'y');
+  FieldTable fields = form_with({{1, "JOHN SMITH"}, {9, std::string(200, 'y')}});
   const FieldTable before = fields;
 
   FailureCode code = FailureCode::illegal_function_call;

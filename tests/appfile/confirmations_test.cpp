@@ -15,13 +15,7 @@ using namespace testing_support;
 
 class ConfirmationsTest : public ::testing::Test {
  protected:
-  ConfirmationsTest() {
-    fields.value[1] = "JOHN SMITH";
-    fields.value[4] = "1-222-333-1993";
-    fields.value[7] = "The Board, \"Inc\"";
-    // The form window, as between two actions of the main loop.
-    open_window(s, 2, 3, 22, 75, 3, 2, 2, -1);
-  }
+  ConfirmationsTest() { open_form_window(s); }
 
   // Runs both dialogues as Ctrl F10 does.
   void ctrl_f10() {
@@ -31,7 +25,7 @@ class ConfirmationsTest : public ::testing::Test {
 
   FakePlatform pc;
   Screen s{pc};
-  FieldTable fields = untouched_form();
+  FieldTable fields = form_with({{1, "JOHN SMITH"}, {4, "1-222-333-1993"}, {7, "The Board, \"Inc\""}});
   Confirmations answers;
   bool quit = false;
 };

@@ -16,26 +16,20 @@ using namespace testing_support;
 
 class LoadApplicationTest : public ::testing::Test {
  protected:
-  LoadApplicationTest() {
-    fields.value[1] = "ALREADY HERE";
-    fields.value[4] = "1-555-555-5555";
-    open_window(s, 2, 3, 22, 75, 3, 2, 2, -1);
-  }
+  LoadApplicationTest() { open_form_window(s); }
 
-  FieldTable saved_form() {
-    FieldTable f = untouched_form();
-    f.value[1] = "JOHN SMITH";
-    f.value[2] = "42";
-    f.value[3] = "12/31/60";
-    f.value[4] = "1-222-333-1993";
-    f.value[5] = "  12 Main St., \"Upper\"";
-    f.value[19] = "1:2/3";
-    return f;
+  static FieldTable saved_form() {
+    return form_with({{1, "JOHN SMITH"},
+                      {2, "42"},
+                      {3, "12/31/60"},
+                      {4, "1-222-333-1993"},
+                      {5, "  12 Main St., \"Upper\""},
+                      {19, "1:2/3"}});
   }
 
   FakePlatform pc;
   Screen s{pc};
-  FieldTable fields = untouched_form();
+  FieldTable fields = form_with({{1, "ALREADY HERE"}, {4, "1-555-555-5555"}});
   bool load_requested = true;
 };
 

@@ -5,31 +5,33 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <string>
 
 #include "platform/dos.h"
 #include "platform/fake_platform.h"
 #include "platform/keys.h"
 #include "screen/screen.h"
 #include "screen/window_stack.h"
+#include "support/frames.h"
 
 namespace nodeapp {
 namespace {
 
 namespace fs = std::filesystem;
-using Frame = FakePlatform::Frame;
-
-std::uint8_t frame_char(const Frame& f, int row, int col) { return cell_char(f.video[(row - 1) * kScreenCols + col - 1]); }
-std::uint8_t frame_attr(const Frame& f, int row, int col) { return cell_attr(f.video[(row - 1) * kScreenCols + col - 1]); }
-std::string frame_text(const Frame& f, int row, int col, int length) {
-  std::string out;
-  for (int i = 0; i < length; ++i) out += static_cast<char>(frame_char(f, row, col + i));
-  return out;
-}
+using testing_support::Frame;
+using testing_support::frame_attr;
+using testing_support::frame_before;
+using testing_support::frame_char;
+using testing_support::frame_text;
 
 std::string padded(std::string name) {
   name.resize(12, ' ');
   return name;
 }
+
+// What the window's top frame row shows where a title of `length` characters is centred.
+std::string title_at(const Frame& f, int length) { return frame_text(f, 16, 40 - length / 2, length); }
 
 class PickFileTest : public ::testing::Test {
  protected:
@@ -37,26 +39,22 @@ class PickFileTest : public ::testing::Test {
     fs::create_directories((pc.drive_c() / rel).parent_path());
     std::ofstream(pc.drive_c() / rel) << "x";
   }
+  void touch_all(std::initializer_list<fs::path> rels) {
+    for (const fs::path& rel : rels) touch(rel);
+  }
   // F01.APP, F02.APP, ... in directory `dir`; their names sort in number order.
   void make_apps(int count, const fs::path& dir = {}) {
-    for (int i = 1; i <= count; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "F%02d.APP", i);
-      touch(dir / name);
-    }
+    for (int i = 1; i <= count; ++i) touch(dir / app(i));
   }
   static std::string app(int i) {
     char name[16];
     std::snprintf(name, sizeof name, "F%02d.APP", i);
     return name;
   }
-  // The last frame presented before a moment of the virtual clock.
-  const Frame& frame_before(double seconds) const {
-    const Frame* found = nullptr;
-    for (const auto& f : pc.frames)
-      if (f.at_us < static_cast<std::int64_t>(seconds * 1e6)) found = &f;
-    if (found == nullptr) throw std::runtime_error("no frame before that moment");
-    return *found;
+  // Right `start + 10` s into the run, then `key` at `start + 20` s.
+  void right_then(double start, const std::string& key) {
+    pc.type_at(start + 10, keys::kRight);
+    pc.type_at(start + 20, key);
   }
 
   FakePlatform pc;
@@ -65,9 +63,7 @@ class PickFileTest : public ::testing::Test {
 };
 
 TEST_F(PickFileTest, OneMatchReturnsAtOnceWithoutAWindow) {
-  touch("foo.app");
-  touch("OTHER.TXT");
-  touch("apps/JOHN1993.APP");
+  touch_all({"foo.app", "OTHER.TXT", "apps/JOHN1993.APP"});
   const auto before = pc.video;
   // No key is scripted: reading one would throw ScriptExhausted.
   EXPECT_EQ(pick_file(s, "*.app"), "C:\\" + padded("FOO.APP"));
@@ -156,7 +152,7 @@ TEST_F(PickFileTest, ArrowsMoveInsideTheListOnly) {
     const double enter_at = start + 20;
     pc.type_at(enter_at, keys::kEnter);
     EXPECT_EQ(pick_file(s, "*.app"), "C:\\" + padded(app(c.chosen)));
-    const Frame& f = frame_before(enter_at);
+    const Frame& f = frame_before(pc, enter_at);
     for (int k = 1; k <= 6; ++k) {
       const int row = 17 + (k - 1) / 4;
       const int col = 14 + 14 * ((k - 1) % 4);
@@ -172,21 +168,14 @@ std::string trimmed(std::string path) {
 }
 
 TEST_F(PickFileTest, EnterReturnsDirectoryAndPaddedNameAndTheDirectoryStays) {
-  touch("Apps/foo.app");
-  touch("Apps/BAR.APP");
-  touch("Apps/sub/X.APP");
-  touch("Apps/sub/Y.APP");
-  touch("ROOT1.APP");
-  touch("ROOT2.APP");
+  touch_all({"Apps/foo.app", "Apps/BAR.APP", "Apps/sub/X.APP", "Apps/sub/Y.APP", "ROOT1.APP", "ROOT2.APP"});
   ASSERT_EQ(dos.change_directory("\\APPS"), DosError::ok);
-  pc.type_at(10, keys::kRight);
-  pc.type_at(20, keys::kEnter);
+  right_then(0, keys::kEnter);
   EXPECT_EQ(pick_file(s, "*.app"), "C:\\APPS\\FOO.APP     ");
   EXPECT_EQ(dos.current_directory(), "APPS");
   // The title names the directory and the mask in upper case, centred on the top frame row.
   const std::string title = " C:\\APPS\\*.APP ";
-  EXPECT_EQ(frame_text(frame_before(20), 16, 40 - static_cast<int>(title.size()) / 2, static_cast<int>(title.size())),
-            title);
+  EXPECT_EQ(title_at(frame_before(pc, 20), static_cast<int>(title.size())), title);
 
   // A directory in the argument is searched, and the current one is current again afterwards.
   const struct {
@@ -205,13 +194,12 @@ TEST_F(PickFileTest, EnterReturnsDirectoryAndPaddedNameAndTheDirectoryStays) {
     SCOPED_TRACE(c.mask);
     pc.frames.clear();
     const double start = pc.now();
-    pc.type_at(start + 10, keys::kRight);
-    pc.type_at(start + 20, keys::kEnter);
+    right_then(start, keys::kEnter);
     const std::string result = pick_file(s, c.mask);
     EXPECT_EQ(result, c.expected);
     EXPECT_EQ(dos.current_directory(), "APPS");
     const std::string t = c.title;
-    EXPECT_EQ(frame_text(frame_before(start + 20), 16, 40 - static_cast<int>(t.size()) / 2, static_cast<int>(t.size())), t);
+    EXPECT_EQ(title_at(frame_before(pc, start + 20), static_cast<int>(t.size())), t);
     // The result opens the real file from the directory that is current again.
     DosReader reader;
     EXPECT_EQ(dos.open_for_reading(trimmed(result), reader), DosError::ok);
@@ -219,13 +207,9 @@ TEST_F(PickFileTest, EnterReturnsDirectoryAndPaddedNameAndTheDirectoryStays) {
 }
 
 TEST_F(PickFileTest, EscReturnsNothingAndRestoresTheDirectory) {
-  touch("apps/A.APP");
-  touch("apps/B.APP");
-  touch("other/C.APP");
-  touch("other/D.APP");
+  touch_all({"apps/A.APP", "apps/B.APP", "other/C.APP", "other/D.APP"});
   ASSERT_EQ(dos.change_directory("\\APPS"), DosError::ok);
-  pc.type_at(10, keys::kRight);
-  pc.type_at(20, keys::kEsc);
+  right_then(0, keys::kEsc);
   EXPECT_EQ(pick_file(s, "\\OTHER\\*.APP"), "");
   EXPECT_EQ(dos.current_directory(), "APPS");
   EXPECT_EQ(open_window_count(s), 0);
@@ -253,8 +237,8 @@ TEST_F(PickFileTest, CurrentDirectoryWithANeighbourInAnotherCase) {
     if (c.key == keys::kRight) pc.type_at(start + 11, keys::kEnter);
     const std::string result = pick_file(s, "*.app");
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(frame_text(frame_before(start + 10), 17, 14, 12), padded("A.APP"));
-    EXPECT_EQ(frame_text(frame_before(start + 10), 17, 28, 12), padded("B.APP"));
+    EXPECT_EQ(frame_text(frame_before(pc, start + 10), 17, 14, 12), padded("A.APP"));
+    EXPECT_EQ(frame_text(frame_before(pc, start + 10), 17, 28, 12), padded("B.APP"));
     EXPECT_EQ(*dos.host_path("NEW.APP"), pc.drive_c() / "Apps" / "NEW.APP");
     if (!result.empty()) {
       DosReader reader;
@@ -275,7 +259,7 @@ TEST_F(PickFileTest, LongTitleIsCutTo49CharactersAndABlank) {
   const std::string full = " C:\\" + deep + "\\*.APP ";
   ASSERT_GT(full.size(), 50u);
   const std::string shown = full.substr(0, 49) + " ";
-  const Frame& f = frame_before(10);
+  const Frame& f = frame_before(pc, 10);
   EXPECT_EQ(frame_text(f, 16, 15, 50), shown);  // column 40 - 50 / 2
   // The frame line goes on either side of the title.
   EXPECT_EQ(frame_char(f, 16, 14), frame_char(f, 16, 65));
@@ -283,9 +267,7 @@ TEST_F(PickFileTest, LongTitleIsCutTo49CharactersAndABlank) {
 }
 
 TEST_F(PickFileTest, EachFailureShowsItsMessageUntilEnter) {
-  touch("apps/A.APP");
-  touch("apps/B.APP");
-  touch("apps/NOTE.TXT");
+  touch_all({"apps/A.APP", "apps/B.APP", "apps/NOTE.TXT"});
   const struct {
     const char* mask;
     const char* message;
@@ -310,7 +292,7 @@ TEST_F(PickFileTest, EachFailureShowsItsMessageUntilEnter) {
     EXPECT_EQ(pick_file(s, c.mask), "");
     const std::string message = c.message;
     for (double at : {start + 5, start + 10}) {
-      const Frame& f = frame_before(at);
+      const Frame& f = frame_before(pc, at);
       EXPECT_EQ(frame_text(f, 11, 20, static_cast<int>(message.size())), message);
       EXPECT_EQ(frame_text(f, 10, 20, 5), "Error");
     }
@@ -332,7 +314,7 @@ TEST_F(PickFileTest, MessageClosesOnAClickWhenAMouseIsThere) {
   pc.mouse_at(10, MouseState{280, 104, true});
   pc.mouse_at(11, MouseState{280, 104, false});
   EXPECT_EQ(pick_file(s, "*.APP"), "");
-  EXPECT_EQ(frame_text(frame_before(10), 11, 20, 15), "No match found!");
+  EXPECT_EQ(frame_text(frame_before(pc, 10), 11, 20, 15), "No match found!");
   EXPECT_GE(pc.now(), 11.0);
 }
 
@@ -346,7 +328,7 @@ TEST_F(PickFileTest, MonochromeDisplayUsesGreyAndBrightWhite) {
     const double start = pc.now();
     pc.type_at(start + 10, keys::kEsc);
     EXPECT_EQ(pick_file(s, "*.APP"), "");
-    const Frame& f = frame_before(start + 10);
+    const Frame& f = frame_before(pc, start + 10);
     const int normal = mono ? 112 : 48;
     const int highlight = mono ? 15 : 14;
     EXPECT_EQ(frame_attr(f, 16, 11), normal);   // frame

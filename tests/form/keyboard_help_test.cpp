@@ -7,34 +7,19 @@
 
 #include "form/editor_rig.h"
 #include "screen/window_stack.h"
+#include "support/frames.h"
 
 namespace nodeapp {
 namespace {
 
 using test::EditorRig;
 using test::script;
+using testing_support::frame_before;
+using testing_support::frame_cell;
+using testing_support::frame_text;
 
 constexpr Cell kUntouched = make_cell('~', 0x52);
 constexpr Cell kShadow = 0x0720;
-
-// The last frame presented before a moment of the virtual clock.
-const FakePlatform::Frame& frame_before(const FakePlatform& pc, double seconds) {
-  const FakePlatform::Frame* found = nullptr;
-  for (const auto& f : pc.frames)
-    if (f.at_us < static_cast<std::int64_t>(seconds * 1e6)) found = &f;
-  if (found == nullptr) throw std::logic_error("no frame before that moment");
-  return *found;
-}
-
-Cell cell_of(const FakePlatform::Frame& f, int row, int col) {
-  return f.video[static_cast<std::size_t>((row - 1) * kScreenCols + col - 1)];
-}
-
-std::string text_of(const FakePlatform::Frame& f, int row, int col, int length) {
-  std::string out;
-  for (int i = 0; i < length; ++i) out += static_cast<char>(cell_char(cell_of(f, row, col + i)));
-  return out;
-}
 
 TEST(KeyboardHelp, ShowsTheEditingKeysUntilC) {
   FakePlatform pc;
@@ -47,8 +32,8 @@ TEST(KeyboardHelp, ShowsTheEditingKeysUntilC) {
 
   const FakePlatform::Frame& open = frame_before(pc, 2.0);
   EXPECT_FALSE(open.cursor.visible);
-  EXPECT_EQ(text_of(open, 4, 22, 13), "KEYBOARD HELP");
-  EXPECT_EQ(cell_attr(cell_of(open, 4, 22)), 0x0F);
+  EXPECT_EQ(frame_text(open, 4, 22, 13), "KEYBOARD HELP");
+  EXPECT_EQ(cell_attr(frame_cell(open, 4, 22)), 0x0F);
   const std::map<int, std::string> lines = {
       {6, "PgUp/PgDn - first/last field"},  {7, "Home/End - Begin/End of field"},
       {8, "Arrow Up/Dn - Prev/Next field"}, {9, "Insert - Toggle insert/overtype"},
@@ -62,23 +47,23 @@ TEST(KeyboardHelp, ShowsTheEditingKeysUntilC) {
     const std::uint8_t text_attr = row == 4 ? 0x0F : 0x07;
     std::string expected(38, ' ');
     expected.replace(1, text.size(), text);
-    EXPECT_EQ(text_of(open, row, 21, 38), expected);
+    EXPECT_EQ(frame_text(open, row, 21, 38), expected);
     for (int col = 21; col <= 58; ++col) {
       const bool on_text = col >= 22 && col < 22 + static_cast<int>(text.size());
-      EXPECT_EQ(cell_attr(cell_of(open, row, col)), on_text ? text_attr : 0x0E) << "column " << col;
+      EXPECT_EQ(cell_attr(frame_cell(open, row, col)), on_text ? text_attr : 0x0E) << "column " << col;
     }
   }
-  EXPECT_EQ(text_of(open, 18, 35, 10), "(C)ontinue");
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(cell_attr(cell_of(open, 18, 35 + i)), 0x8E) << i;
+  EXPECT_EQ(frame_text(open, 18, 35, 10), "(C)ontinue");
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(cell_attr(frame_cell(open, 18, 35 + i)), 0x8E) << i;
   // Single-line frame in yellow on black over rows 3-18, columns 20-59; shadow right and below.
-  EXPECT_EQ(cell_of(open, 3, 20), make_cell(0xDA, 0x0E));
-  EXPECT_EQ(cell_of(open, 3, 59), make_cell(0xBF, 0x0E));
-  EXPECT_EQ(cell_of(open, 18, 20), make_cell(0xC0, 0x0E));
-  EXPECT_EQ(cell_of(open, 18, 59), make_cell(0xD9, 0x0E));
-  EXPECT_EQ(cell_of(open, 4, 60), kShadow);
-  EXPECT_EQ(cell_of(open, 19, 21), kShadow);
-  EXPECT_EQ(cell_of(open, 3, 60), kUntouched);
-  EXPECT_EQ(cell_of(open, 19, 20), kUntouched);
+  EXPECT_EQ(frame_cell(open, 3, 20), make_cell(0xDA, 0x0E));
+  EXPECT_EQ(frame_cell(open, 3, 59), make_cell(0xBF, 0x0E));
+  EXPECT_EQ(frame_cell(open, 18, 20), make_cell(0xC0, 0x0E));
+  EXPECT_EQ(frame_cell(open, 18, 59), make_cell(0xD9, 0x0E));
+  EXPECT_EQ(frame_cell(open, 4, 60), kShadow);
+  EXPECT_EQ(frame_cell(open, 19, 21), kShadow);
+  EXPECT_EQ(frame_cell(open, 3, 60), kUntouched);
+  EXPECT_EQ(frame_cell(open, 19, 20), kUntouched);
 
   EXPECT_EQ(pc.video, before) << "closing puts back every cell";
   EXPECT_EQ(open_window_count(s), 0);
@@ -119,8 +104,8 @@ TEST(KeyboardHelp, TheFormComesBackAsItWas) {
   const FakePlatform::Frame& before = frame_before(rig.pc, 1.0);
   const FakePlatform::Frame& during = frame_before(rig.pc, 2.0);
   const FakePlatform::Frame& after = rig.pc.frames.back();
-  EXPECT_EQ(text_of(during, 4, 22, 13), "KEYBOARD HELP");
-  EXPECT_EQ(text_of(before, 4, 16, 2), "ab");
+  EXPECT_EQ(frame_text(during, 4, 22, 13), "KEYBOARD HELP");
+  EXPECT_EQ(frame_text(before, 4, 16, 2), "ab");
   EXPECT_TRUE(after.video == before.video) << "the help window left marks on the form";
   EXPECT_EQ(after.cursor, before.cursor);
   EXPECT_EQ(open_window_count(rig.s), 1);

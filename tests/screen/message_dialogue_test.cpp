@@ -11,20 +11,15 @@
 #include "platform/fake_platform.h"
 #include "platform/keys.h"
 #include "screen/screen.h"
+#include "support/frames.h"
 
 namespace nodeapp {
 namespace {
 
-using Video = std::array<Cell, kScreenCells>;
-
-Video pattern() {
-  Video v{};
-  for (int i = 0; i < kScreenCells; ++i)
-    v[static_cast<std::size_t>(i)] = make_cell(static_cast<std::uint8_t>(33 + i % 91), static_cast<std::uint8_t>(0x11 + (i * 5) % 0x6E));
-  return v;
-}
-
-Cell at(const Video& v, int row, int col) { return v[static_cast<std::size_t>((row - 1) * kScreenCols + col - 1)]; }
+using testing_support::at;
+using testing_support::frame_before;
+using testing_support::pattern;
+using testing_support::Video;
 
 // Code page 437 bytes of a text written with the glyphs it shows.
 std::string cp437(std::u32string_view glyphs) {
@@ -76,21 +71,12 @@ class MessageDialogueTest : public ::testing::Test {
  protected:
   RecordingPlatform pc;
   Screen s{pc};
-  Video before = pattern();
+  Video before = pattern(5);
   CursorState cursor{6, 11, true, 0, 7};
 
   void SetUp() override {
     pc.video = before;
     pc.cursor = cursor;
-  }
-
-  // What was on the screen while the dialogue waited: the last frame shown before `seconds`.
-  const FakePlatform::Frame& shown_before(double seconds) const {
-    const FakePlatform::Frame* found = nullptr;
-    for (const auto& f : pc.frames)
-      if (f.at_us < static_cast<std::int64_t>(seconds * 1e6)) found = &f;
-    EXPECT_NE(found, nullptr);
-    return found ? *found : pc.frames.front();
   }
 
   // Runs the dialogue, expecting it to put everything back.
@@ -133,7 +119,7 @@ TEST(MessageBoxImage, RowsAreFiftyCharacters) {
 TEST_F(MessageDialogueTest, LayoutAtRowNine) {
   pc.type_at(1, keys::kEnter);
   run(9, "No match found!", 0, 0);
-  const auto& shown = shown_before(1);
+  const auto& shown = frame_before(pc, 1);
   expect_layout(shown.video, before, 9, "No match found!", 78, 79);
   EXPECT_FALSE(shown.cursor.visible);
   EXPECT_EQ(pc.bells, 1);
@@ -143,7 +129,7 @@ TEST_F(MessageDialogueTest, LongMessageShowsItsFirstFortyCharacters) {
   const std::string message = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJ";
   pc.type_at(1, keys::kEnter);
   run(9, message, 0, 0);
-  const auto& shown = shown_before(1);
+  const auto& shown = frame_before(pc, 1);
   expect_layout(shown.video, before, 9, message.substr(0, 40), 78, 79);
   EXPECT_EQ(at(shown.video, 11, 60), make_cell(' ', 78));
 }
@@ -151,12 +137,12 @@ TEST_F(MessageDialogueTest, LongMessageShowsItsFirstFortyCharacters) {
 TEST_F(MessageDialogueTest, EmptyMessageAndControlBytes) {
   pc.type_at(1, keys::kEnter);
   run(9, "", 0, 0);
-  expect_layout(shown_before(1).video, before, 9, "", 78, 79);
+  expect_layout(frame_before(pc, 1).video, before, 9, "", 78, 79);
 
   const std::string raw = std::string("a\x07\x1b[2J\x00z", 8);  // any byte goes into the cells as it is
   pc.type_at(2, keys::kEnter);
   run(9, raw, 0, 0);
-  expect_layout(shown_before(2).video, before, 9, raw, 78, 79);
+  expect_layout(frame_before(pc, 2).video, before, 9, raw, 78, 79);
 }
 
 TEST_F(MessageDialogueTest, TopRowIsLoweredSoTheShadowFitsOnTheScreen) {
@@ -170,7 +156,7 @@ TEST_F(MessageDialogueTest, TopRowIsLoweredSoTheShadowFitsOnTheScreen) {
     t += 1;
     pc.type_at(t, keys::kEnter);
     run(c.top, "Message", 0, 0);
-    expect_layout(shown_before(t).video, before, c.row, "Message", 78, 79);
+    expect_layout(frame_before(pc, t).video, before, c.row, "Message", 78, 79);
   }
 }
 
@@ -190,7 +176,7 @@ TEST_F(MessageDialogueTest, ColoursOnColourAndMonochromeDisplays) {
     t += 1;
     pc.type_at(t, keys::kEnter);
     run(9, "Illegal drive or directory!", c.colour, 0);
-    expect_layout(shown_before(t).video, before, 9, "Illegal drive or directory!", c.box, c.text);
+    expect_layout(frame_before(pc, t).video, before, 9, "Illegal drive or directory!", c.box, c.text);
   }
 }
 

@@ -11,18 +11,13 @@
 #include "platform/keys.h"
 #include "screen/screen.h"
 #include "screen/window_stack.h"
+#include "support/frames.h"
 
 namespace nodeapp {
 namespace {
 
-using Video = std::array<Cell, kScreenCells>;
-
-Video pattern() {
-  Video v{};
-  for (int i = 0; i < kScreenCells; ++i)
-    v[static_cast<std::size_t>(i)] = make_cell(static_cast<std::uint8_t>(33 + i % 91), static_cast<std::uint8_t>(0x11 + (i * 3) % 0x6E));
-  return v;
-}
+using testing_support::pattern;
+using testing_support::Video;
 
 class TextScreenTest : public ::testing::Test {
  protected:
@@ -97,7 +92,7 @@ TEST_F(TextScreenTest, BackgroundEightGivesTheSameCellsAsZero) {
 }
 
 TEST_F(TextScreenTest, ClearScreenBlanksEveryCellAndHomesTheCursor) {
-  pc.video = pattern();
+  pc.video = pattern(3);
   set_cursor(s, 1, 0, 7);
   move_cursor(s, 20, 40);
   set_colour(s, 0, 1);
@@ -130,7 +125,7 @@ TEST_F(TextScreenTest, ArgumentsOutOfRangeAreRefusedAndChangeNothing) {
       {"good foreground, background 16", [](Screen& sc) { set_colour(sc, 5, 16); }},
       {"foreground 32, good background", [](Screen& sc) { set_colour(sc, 32, 3); }},
   };
-  pc.video = pattern();
+  pc.video = pattern(3);
   set_colour(s, 14, 2);
   move_cursor(s, 7, 9);
   set_cursor(s, 1, 0, 7);
@@ -253,7 +248,7 @@ TEST(ToUpper, OnlyLowerCaseLettersChange) {
 }
 
 TEST_F(TextScreenTest, FailureIsWrittenBelowTheCursorRowInTheColoursOnScreen) {
-  pc.video = pattern();
+  pc.video = pattern(3);
   open_window(s, 3, 5, 10, 40, 0x1F, 2, 2, 0);
   set_colour(s, 14, 1);
   move_cursor(s, 5, 10);

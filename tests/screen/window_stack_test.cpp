@@ -11,22 +11,14 @@
 
 #include "platform/fake_platform.h"
 #include "screen/screen.h"
+#include "support/frames.h"
 
 namespace nodeapp {
 namespace {
 
-using Video = std::array<Cell, kScreenCells>;
-
-// A screen where every cell differs from its neighbours in character and attribute, so that a
-// misplaced save, draw or restore shows up.
-Video pattern() {
-  Video v{};
-  for (int i = 0; i < kScreenCells; ++i)
-    v[static_cast<std::size_t>(i)] = make_cell(static_cast<std::uint8_t>(33 + i % 91), static_cast<std::uint8_t>(0x11 + (i * 7) % 0x6E));
-  return v;
-}
-
-Cell at(const Video& v, int row, int col) { return v[static_cast<std::size_t>((row - 1) * kScreenCols + col - 1)]; }
+using testing_support::at;
+using testing_support::pattern;
+using testing_support::Video;
 
 // How long n delay units last on the virtual clock.
 std::int64_t units_us(int n) {
@@ -45,7 +37,7 @@ class WindowStackTest : public ::testing::Test {
  protected:
   FakePlatform pc;
   Screen s{pc};
-  Video before = pattern();
+  Video before = pattern(7);
 
   void SetUp() override {
     pc.video = before;

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <string>
 #include <utility>
@@ -16,12 +14,15 @@
 #include "screen/failure.h"
 #include "shell/settings.h"
 #include "shell/shell_rig.h"
+#include "support/host_files.h"
 
 namespace nodeapp {
 namespace {
 
+using test::frame_before;
 using test::frame_cell;
 using test::frame_text;
+using testing_support::read_host_file;
 
 using Script = std::vector<std::pair<double, std::string>>;
 
@@ -33,11 +34,6 @@ const Script kPassClosingNotices = {{40.0, "C"}, {50.0, "c"}};
 
 void play(FakePlatform& pc, const Script& script) {
   for (const auto& [at, key] : script) pc.type_at(at, key);
-}
-
-std::string read_host_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> app_files(const FakePlatform& pc) {
@@ -65,14 +61,6 @@ std::vector<double> shown_at(const FakePlatform& pc, int row, int col, const std
     shown = now;
   }
   return out;
-}
-
-// The last frame presented before a moment.
-const test::Frame& frame_before(const FakePlatform& pc, double seconds) {
-  const test::Frame* last = &pc.frames.front();
-  for (const auto& f : pc.frames)
-    if (static_cast<double>(f.at_us) < seconds * 1e6) last = &f;
-  return *last;
 }
 
 bool screen_shows(const FakePlatform& pc, const std::string& text) {

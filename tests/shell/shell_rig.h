@@ -5,20 +5,15 @@
 #include <vector>
 
 #include "platform/fake_platform.h"
+#include "support/frames.h"
 
 namespace nodeapp::test {
 
-using Frame = FakePlatform::Frame;
-
-inline Cell frame_cell(const Frame& f, int row, int col) {
-  return f.video[static_cast<std::size_t>((row - 1) * kScreenCols + (col - 1))];
-}
-inline std::uint8_t frame_attr(const Frame& f, int row, int col) { return cell_attr(frame_cell(f, row, col)); }
-inline std::string frame_text(const Frame& f, int row, int col, int length) {
-  std::string out;
-  for (int i = 0; i < length; ++i) out += static_cast<char>(cell_char(frame_cell(f, row, col + i)));
-  return out;
-}
+using testing_support::Frame;
+using testing_support::frame_attr;
+using testing_support::frame_before;
+using testing_support::frame_cell;
+using testing_support::frame_text;
 
 // The timer tick a moment of the virtual clock falls in (18.2 ticks a second).
 inline std::int64_t tick_of(std::int64_t at_us) { return at_us * 182 / 10'000'000; }
