@@ -439,11 +439,7 @@ void KeyDecoder::in_csi(unsigned char b, std::vector<InputEvent>& out) {
       finish_csi(b, out);
       return;
     }
-    if (seq_.size() < kMaxSequence) {
-      seq_ += static_cast<char>(b);
-    } else {
-      seq_overflow_ = true;
-    }
+    collect(b);
     return;
   }
   if (b >= 0x40 && b <= 0x7e) {
@@ -454,27 +450,32 @@ void KeyDecoder::in_csi(unsigned char b, std::vector<InputEvent>& out) {
     finish_csi(b, out);
     return;
   }
-  // A control byte, DEL or a non-ASCII byte breaks the sequence: drop it and take the byte afresh.
-  state_ = State::ground;
-  alt_prefix_ = false;
-  seq_.clear();
-  seq_overflow_ = false;
-  step(b, out);
+  break_sequence(b, out);
 }
 
 void KeyDecoder::in_ss3(unsigned char b, std::vector<InputEvent>& out) {
   if ((b >= '0' && b <= '9') || b == ';') {
-    if (seq_.size() < kMaxSequence) {
-      seq_ += static_cast<char>(b);
-    } else {
-      seq_overflow_ = true;
-    }
+    collect(b);
     return;
   }
   if (b >= 0x20 && b <= 0x7e) {
     finish_ss3(b, out);
     return;
   }
+  break_sequence(b, out);
+}
+
+// Parameter bytes are kept up to a bound; a longer sequence is still swallowed whole.
+void KeyDecoder::collect(unsigned char b) {
+  if (seq_.size() < kMaxSequence) {
+    seq_ += static_cast<char>(b);
+  } else {
+    seq_overflow_ = true;
+  }
+}
+
+// A control byte, DEL or a non-ASCII byte breaks the sequence: drop it and take the byte afresh.
+void KeyDecoder::break_sequence(unsigned char b, std::vector<InputEvent>& out) {
   state_ = State::ground;
   alt_prefix_ = false;
   seq_.clear();

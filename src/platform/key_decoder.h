@@ -70,6 +70,8 @@ class KeyDecoder {
   void after_esc(unsigned char b, std::vector<InputEvent>& out);
   void in_csi(unsigned char b, std::vector<InputEvent>& out);
   void in_ss3(unsigned char b, std::vector<InputEvent>& out);
+  void collect(unsigned char b);
+  void break_sequence(unsigned char b, std::vector<InputEvent>& out);
   void in_string(unsigned char b, std::vector<InputEvent>& out);
   void in_utf8(unsigned char b, std::vector<InputEvent>& out);
   void finish_csi(unsigned char final_byte, std::vector<InputEvent>& out);
