@@ -69,6 +69,17 @@ void send(const std::string& s) {
   if (write(g_master, s.data(), s.size()) != static_cast<ssize_t>(s.size())) std::perror("write");
 }
 
+// The instruction and payment notices, each answered with C once its prompt is up.
+void pass_notices() {
+  read_until("ontinue");
+  drain(150);
+  send("c");
+  read_until("payable");
+  read_until("ontinue");
+  drain(150);
+  send("C");
+}
+
 std::string proc_field(const char* file, const std::string& key) {
   std::ifstream in("/proc/" + std::to_string(g_child) + "/" + file);
   std::string line;
@@ -122,13 +133,7 @@ int main(int argc, char** argv) {
   const double first_frame_ms = ms_since(started);
 
   // Title animation, then the two notices.
-  read_until("ontinue");
-  drain(150);
-  send("c");
-  read_until("payable");
-  read_until("ontinue");
-  drain(150);
-  send("C");
+  pass_notices();
   read_until("quit/save");
   drain(400);
 
@@ -159,13 +164,7 @@ int main(int argc, char** argv) {
   read_until("QUIT");
   drain(100);
   send("y");
-  read_until("ontinue");
-  drain(150);
-  send("c");
-  read_until("payable");
-  read_until("ontinue");
-  drain(150);
-  send("C");
+  pass_notices();
   drain(5000);
   int status = 0;
   waitpid(g_child, &status, 0);
