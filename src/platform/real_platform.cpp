@@ -116,8 +116,7 @@ void RealPlatform::pump() {
     if (e.kind == InputEvent::Kind::key) {
       if (keys_.size() < kKeyBufferSize) keys_.push_back(std::move(e.key));
     } else if (mouse_on_) {
-      mouse_ = e.mouse;
-      mouse_changed_ = true;
+      if (mouse_pending_.size() < kKeyBufferSize) mouse_pending_.push_back(e.mouse);
     }
   }
   if (!writer_.synchronized_output && decoder_->sync_output_reported()) writer_.synchronized_output = true;
@@ -127,7 +126,7 @@ void RealPlatform::wait(std::int64_t deadline_us, bool for_input) {
   if (restored_) return;
   for (;;) {
     pump();
-    if (for_input && (!keys_.empty() || mouse_changed_)) return;
+    if (for_input && (!keys_.empty() || !mouse_pending_.empty())) return;
     const std::int64_t now = now_us();
     if (deadline_us >= 0 && now >= deadline_us) return;
 
@@ -180,7 +179,6 @@ bool RealPlatform::key_waiting() {
 void RealPlatform::wait_input() {
   present();
   wait(-1, true);
-  mouse_changed_ = false;
 }
 
 std::uint32_t RealPlatform::ticks() {
@@ -227,12 +225,16 @@ void RealPlatform::bell() {
 void RealPlatform::mouse_enable(bool on) {
   if (restored_ || on == mouse_on_ || !kind_.mouse) return;
   mouse_on_ = on;
-  mouse_changed_ = false;
+  mouse_pending_.clear();
   term_.write_all(on ? kMouseOn : kMouseOff);
 }
 
 MouseState RealPlatform::mouse_state() {
   pump();
+  if (!mouse_pending_.empty()) {
+    mouse_ = mouse_pending_.front();
+    mouse_pending_.pop_front();
+  }
   return mouse_;
 }
 

@@ -100,7 +100,9 @@ class RealPlatform final : public Platform {
   std::vector<InputEvent> events_;
   std::string input_;
   MouseState mouse_{};
-  bool mouse_changed_ = false;
+  // Reports not yet seen by mouse_state(): a press and its release that arrive in one read
+  // must both be seen, in order.
+  std::deque<MouseState> mouse_pending_;
   bool mouse_on_ = false;
   std::chrono::steady_clock::time_point start_;
   Dos dos_;

@@ -240,6 +240,22 @@ TEST_F(RealPlatformOnPty, MouseReportsOnlyWhileAskedFor) {
   EXPECT_NE(pty.read_until("\x1b[?1006l").find("\x1b[?1000l"), std::string::npos);
 }
 
+TEST_F(RealPlatformOnPty, APressAndItsReleaseInOneReadAreBothSeen) {
+  auto pc = open();
+  ASSERT_TRUE(pc);
+  pc->mouse_enable(true);
+  pty.read_until("\x1b[?1006h");
+  pty.type("\x1b[<0;36;14M\x1b[<0;36;14m");
+  pc->wait_input();
+  const MouseState press = pc->mouse_state();
+  EXPECT_TRUE(press.left);
+  EXPECT_EQ(press.x, 280);
+  EXPECT_EQ(press.y, 104);
+  pc->wait_input();  // the release is already waiting: no block
+  EXPECT_FALSE(pc->mouse_state().left);
+  pc->mouse_enable(false);
+}
+
 TEST_F(RealPlatformOnPty, SynchronizedOutputOnlyAfterTheTerminalSaysSo) {
   auto pc = open();
   ASSERT_TRUE(pc);
