@@ -225,13 +225,14 @@ TerminalKind classify_terminal(const TerminalEnvironment& env) {
 
 std::string enter_sequence(const TerminalKind&) {
   // Alternate screen, and no automatic wrap so that writing the last column never scrolls.
-  return "\x1b[?1049h\x1b[?7l";
+  // Bracketed paste, so that pasted text is only typed: a pasted ° or ± is no function key.
+  return "\x1b[?1049h\x1b[?7l\x1b[?2004h";
 }
 
 std::string leave_sequence(const TerminalKind& kind) {
   std::string s = "\x1b[?2026l\x1b[0m";
   s += kMouseOff;
-  s += "\x1b[?7h";
+  s += "\x1b[?2004l\x1b[?7h";
   s += kind.linux_console ? "\x1b[?0c" : "\x1b[0 q";
   s += "\x1b[?25h\x1b[?1049l";
   return s;

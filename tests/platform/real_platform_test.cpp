@@ -161,6 +161,23 @@ TEST_F(RealPlatformOnPty, TakesTheTerminalRawAndGivesItBackExactly) {
   EXPECT_TRUE(same_modes(pty.modes(), before));
 }
 
+// With bracketed paste on, the characters that stand for function keys when typed alone are
+// only text inside a paste.
+TEST_F(RealPlatformOnPty, PasteIsAskedForAndPastedTextIsOnlyTyped) {
+  auto pc = open();
+  ASSERT_TRUE(pc);
+  EXPECT_NE(pty.read_until("\x1b[c").find("\x1b[?2004h"), std::string::npos);
+  pty.type("\x1b[200~1\xc2\xb0\xc2\xb1\x1b[201~\xc2\xb0");
+  std::vector<std::string> keys;
+  while (keys.size() < 4) {
+    pc->wait_input();
+    while (pc->key_waiting()) keys.push_back(pc->read_key());
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"1", keys::plain(0xF8), keys::plain(0xF1), keys::kCtrlF10}));
+  pc->restore();
+  EXPECT_NE(pty.read_until("\x1b[?1049l").find("\x1b[?2004l"), std::string::npos);
+}
+
 TEST_F(RealPlatformOnPty, NoTerminalIsAnErrorNotACrash) {
   std::string error;
   EXPECT_EQ(open_real_platform_on("/nonexistent/tty", {"xterm", "", ""}, error), nullptr);
