@@ -37,8 +37,9 @@ namespace nodeapp {
 
 class RealPlatform final : public Platform {
  public:
-  // Keys typed ahead beyond this many are dropped, as a full PC keyboard buffer drops them.
-  static constexpr std::size_t kKeyBufferSize = 256;
+  // Keys typed ahead beyond this many are dropped, as a full PC keyboard buffer drops them;
+  // room enough for a whole form pasted at once.
+  static constexpr std::size_t kKeyBufferSize = 4096;
   // Blinking cells change between shown and hidden this often, the PC adapter's rate.
   static constexpr std::int64_t kBlinkHalfPeriodUs = 266'667;
 
