@@ -45,7 +45,8 @@ Look colour_look(std::uint8_t ch, std::uint8_t attr, bool blink_visible) {
 }
 
 // A monochrome adapter knows only: nothing shown (foreground and background 0), reverse video
-// (black on white), underline (foreground 1 on black) and normal; bit 3 brightens.
+// (black on white), underline (foreground 1, whatever the background) and normal; bit 3
+// brightens, except in reverse video, where it only greys the black characters.
 Look mono_look(std::uint8_t ch, std::uint8_t attr, bool blink_visible) {
   Look look;
   look.glyph = ch == 0 ? 32 : ch;
@@ -56,7 +57,8 @@ Look mono_look(std::uint8_t ch, std::uint8_t attr, bool blink_visible) {
     look.glyph = 32;
   } else if (fg == 0 && bg == 7) {
     look.style.reverse = 1;
-  } else if (fg == 1 && bg == 0) {
+    look.style.bold = 0;
+  } else if (fg == 1) {
     look.style.underline = 1;
   }
   if ((attr & 0x80) && !blink_visible) {

@@ -276,10 +276,10 @@ int mismatches(const MiniTerminal& t, const Cells& cells, bool blink_visible, Co
         const int fg = a & 7, bg = (a >> 4) & 7;
         const bool invisible = fg == 0 && bg == 0;
         const bool reverse = fg == 0 && bg == 7;
-        const bool underline = fg == 1 && bg == 0 && !hidden;
+        const bool underline = fg == 1 && !hidden;
         const char32_t cp = (ch == 0 || hidden || invisible) ? U' ' : cp437_to_unicode(ch);
         ok = g.cp == cp && g.fg == -1 && g.bg == -1 && g.reverse == reverse && g.underline == underline;
-        if (ok && (cp != U' ' || reverse || underline)) ok = g.bold == ((a & 8) != 0);
+        if (ok && (cp != U' ' || reverse || underline)) ok = g.bold == ((a & 8) != 0 && !reverse);
       } else {
         const char32_t cp = (ch == 0 || hidden) ? U' ' : cp437_to_unicode(ch);
         ok = g.cp == cp && g.bg == expected_colour((a >> 4) & 7, depth) && !g.bold && !g.underline && !g.reverse;
@@ -466,7 +466,11 @@ TEST(ScreenWriter, RendersAttributesInEachColourDepth) {
       {ColourDepth::monochrome, 0x0F, "\x1b[H\x1b[1mA"},
       {ColourDepth::monochrome, 0x01, "\x1b[H\x1b[4mA"},     // underline
       {ColourDepth::monochrome, 0x09, "\x1b[H\x1b[1;4mA"},   // bright underline
+      {ColourDepth::monochrome, 0x71, "\x1b[H\x1b[4mA"},     // underline whatever the background
+      {ColourDepth::monochrome, 0x39, "\x1b[H\x1b[1;4mA"},
       {ColourDepth::monochrome, 0x70, "\x1b[H\x1b[7mA"},     // reverse video
+      {ColourDepth::monochrome, 0x78, "\x1b[H\x1b[7mA"},     // bit 3 does not brighten reverse video
+      {ColourDepth::monochrome, 0xF0, "\x1b[H\x1b[7mA"},     // blinking reverse, in its shown phase
       {ColourDepth::monochrome, 0x1E, "\x1b[H\x1b[1mA"},     // any other colour: bright or normal
       {ColourDepth::monochrome, 0x00, ""},                   // not shown
       {ColourDepth::monochrome, 0x88, ""},
