@@ -112,6 +112,9 @@ void RealPlatform::pump() {
   events_.clear();
   if (!input_.empty()) decoder_->feed(input_, now, events_);
   decoder_->expire(now, events_);
+  if (!writer_.synchronized_output && decoder_->sync_output_reported()) writer_.synchronized_output = true;
+  // Behind the size notice the form cannot be seen: what is typed or clicked there is not taken.
+  if (screen_hidden()) return;
   for (auto& e : events_) {
     if (e.kind == InputEvent::Kind::key) {
       if (keys_.size() < kKeyBufferSize) keys_.push_back(std::move(e.key));
@@ -119,7 +122,6 @@ void RealPlatform::pump() {
       if (mouse_pending_.size() < kKeyBufferSize) mouse_pending_.push_back(e.mouse);
     }
   }
-  if (!writer_.synchronized_output && decoder_->sync_output_reported()) writer_.synchronized_output = true;
 }
 
 void RealPlatform::wait(std::int64_t deadline_us, bool for_input) {

@@ -92,6 +92,7 @@ class RealPlatform final : public Platform {
   Terminal term_;
   std::optional<KeyDecoder> decoder_;
   TerminalView view_;
+  bool screen_hidden() const { return rows_ < kScreenRows || cols_ < kScreenCols; }
   int rows_ = kScreenRows;
   int cols_ = kScreenCols;
   bool blinking_ = false;  // a cell on the terminal looks different in the two blink phases

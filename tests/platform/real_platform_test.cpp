@@ -240,6 +240,24 @@ TEST_F(RealPlatformOnPty, ResizeShowsTheNoticeAndThenTheWholeScreen) {
   EXPECT_NE(again.find("\x1b[2J"), std::string::npos);
 }
 
+TEST_F(RealPlatformOnPty, KeysTypedBehindTheSizeNoticeAreNotTaken) {
+  auto pc = open();
+  ASSERT_TRUE(pc);
+  pc->present();
+  pty.set_size(24, 80);
+  ::raise(SIGWINCH);
+  EXPECT_EQ(pc->read_key(), "");
+  pty.read_until("80 x 24.");
+  pty.type("x");
+  for (int i = 0; i < 3; ++i) pc->wait_tick_change();  // the byte is read and dropped meanwhile
+  EXPECT_FALSE(pc->key_waiting());
+  pty.set_size(25, 80);
+  ::raise(SIGWINCH);
+  pty.type("y");
+  pc->wait_input();
+  EXPECT_EQ(pc->read_key(), "y");
+}
+
 TEST_F(RealPlatformOnPty, MouseReportsOnlyWhileAskedFor) {
   auto pc = open();
   ASSERT_TRUE(pc);
