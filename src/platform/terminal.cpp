@@ -62,21 +62,27 @@ constexpr int kMaxSignal = 65;
 struct sigaction g_previous[kMaxSignal];
 bool g_installed[kMaxSignal];
 
-void write_raw(int fd, const char* p, std::size_t n) {
+// Writes every byte, waiting while the terminal takes no more. A signal handler must not hang
+// on a stuck terminal, so it is not patient: it gives up after 100 ms without progress.
+bool write_fully(int fd, const char* p, std::size_t n, bool patient) {
   while (n > 0) {
     const ssize_t w = ::write(fd, p, n);
     if (w < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
         pollfd pfd{fd, POLLOUT, 0};
-        if (::poll(&pfd, 1, 100) > 0) continue;
+        const int ready = ::poll(&pfd, 1, patient ? 1000 : 100);
+        if (ready > 0 || (patient && (ready == 0 || errno == EINTR))) continue;
       }
-      return;
+      return false;
     }
     p += w;
     n -= static_cast<std::size_t>(w);
   }
+  return true;
 }
+
+void write_raw(int fd, const char* p, std::size_t n) { write_fully(fd, p, n, false); }
 
 void give_back_from_handler() {
   write_raw(g_restore.fd, g_restore.leave, g_restore.leave_len);
@@ -354,24 +360,7 @@ bool Terminal::read_available(std::string& out) {
 }
 
 bool Terminal::write_all(std::string_view bytes) {
-  if (fd_ < 0) return false;
-  const char* p = bytes.data();
-  std::size_t n = bytes.size();
-  while (n > 0) {
-    const ssize_t w = ::write(fd_, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd pfd{fd_, POLLOUT, 0};
-        if (::poll(&pfd, 1, 1000) >= 0) continue;
-        if (errno == EINTR) continue;
-      }
-      return false;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
+  return fd_ >= 0 && write_fully(fd_, bytes.data(), bytes.size(), true);
 }
 
 }  // namespace nodeapp
