@@ -3,7 +3,6 @@
 #include "appfile/application_file.h"
 #include "platform/dos.h"
 #include "screen/failure.h"
-#include "screen/message_dialogue.h"
 #include "screen/screen.h"
 #include "screen/window_stack.h"
 
@@ -35,17 +34,32 @@ void write_answer(Screen& s, int row, int col, const Confirmations& answers) {
   write_text(s, answers.answer_key == "Y" ? "Yes" : "No");
 }
 
+// The two confirmations' windows: same width and frame, title on the top frame line, the
+// prompt two rows down and the answer after it.
+struct Question {
+  int top;
+  int left;
+  int height;
+  int attribute;
+  const char* title;
+  const char* verb;
+};
+
+void ask(Screen& s, const Question& q, Confirmations& answers) {
+  open_window(s, q.top, q.left, q.height, 25, q.attribute, 4, 1, kWindowSpeed);
+  set_colour(s, 14, 0);
+  move_cursor(s, q.top, q.left + 1);
+  write_text(s, q.title);
+  write_prompt(s, q.top + 2, q.left + 5, q.verb);
+  wait_for_answer(s, answers);
+  write_answer(s, q.top + 2, q.left + 17, answers);
+}
+
 }  // namespace
 
 void confirm_save(Screen& s, FieldTable& fields, Confirmations& answers) {
   const std::string file_name = derive_file_name(fields);
-  open_window(s, 10, 20, 6, 25, 2, 4, 1, kWindowSpeed);
-  set_colour(s, 14, 0);
-  move_cursor(s, 10, 21);
-  write_text(s, "SAVE Application:");
-  write_prompt(s, 12, 25, "SAVE");
-  wait_for_answer(s, answers);
-  write_answer(s, 12, 37, answers);
+  ask(s, Question{10, 20, 6, 2, "SAVE Application:", "SAVE"}, answers);
 
   if (answers.answer_key == "Y") {
     bool saved = true;
@@ -54,8 +68,7 @@ void confirm_save(Screen& s, FieldTable& fields, Confirmations& answers) {
     } catch (const Failure& failure) {
       // Whatever was typed stays in the form, so the user can fix the cause and save again.
       saved = false;
-      const int mouse_flag = s.pc.mouse_reset() ? -1 : 0;
-      message_dialogue(s, 9, failure.what(), 0, mouse_flag);
+      show_file_failure(s, failure);
     }
     if (saved) {
       move_cursor(s, 14, 25);
@@ -70,13 +83,7 @@ void confirm_save(Screen& s, FieldTable& fields, Confirmations& answers) {
 }
 
 void confirm_quit(Screen& s, Confirmations& answers, bool& quit_confirmed) {
-  open_window(s, 14, 24, 5, 25, 10, 4, 1, kWindowSpeed);
-  set_colour(s, 14, 0);
-  move_cursor(s, 14, 25);
-  write_text(s, "QUIT Application:");
-  write_prompt(s, 16, 29, "QUIT");
-  wait_for_answer(s, answers);
-  write_answer(s, 16, 41, answers);
+  ask(s, Question{14, 24, 5, 10, "QUIT Application:", "QUIT"}, answers);
   quit_confirmed = answers.answer_key != "N";
 
   answers.answer_key.clear();

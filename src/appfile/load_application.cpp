@@ -5,7 +5,6 @@
 #include "appfile/application_file.h"
 #include "findfilex/pick_file.h"
 #include "screen/failure.h"
-#include "screen/message_dialogue.h"
 #include "screen/screen.h"
 
 namespace nodeapp {
@@ -17,8 +16,7 @@ void load_application(Screen& s, FieldTable& fields, bool& load_requested) {
     try {
       read_application_file(s.pc.dos(), fields, path);
     } catch (const Failure& failure) {
-      const int mouse_flag = s.pc.mouse_reset() ? -1 : 0;
-      message_dialogue(s, 9, failure.what(), 0, mouse_flag);
+      show_file_failure(s, failure);
     }
   }
   load_requested = false;
