@@ -183,6 +183,16 @@ Params parse_params(std::string_view s) {
   return r;
 }
 
+// The parameters of the sequence just ended, which is then forgotten; one that ran past the
+// bound is bad.
+Params take_params(std::string& seq, bool& overflowed) {
+  Params p = parse_params(seq);
+  if (overflowed) p.bad = true;
+  seq.clear();
+  overflowed = false;
+  return p;
+}
+
 // Modifier bits from an xterm/kitty modifier parameter; Super, Meta and the lock keys count as
 // nothing here.
 int mods_of(const Params& p, std::size_t i) {
@@ -614,11 +624,8 @@ void KeyDecoder::finish_x10_mouse(std::vector<InputEvent>& out) {
 
 void KeyDecoder::finish_csi(unsigned char final_byte, std::vector<InputEvent>& out) {
   state_ = State::ground;
-  bool overflow = seq_overflow_;
-  Params p = parse_params(seq_);
-  seq_.clear();
-  seq_overflow_ = false;
-  if (overflow || p.bad) {
+  const Params p = take_params(seq_, seq_overflow_);
+  if (p.bad) {
     flush_alt_prefix(out);
     return;
   }
@@ -726,13 +733,10 @@ void KeyDecoder::finish_csi(unsigned char final_byte, std::vector<InputEvent>& o
 
 void KeyDecoder::finish_ss3(unsigned char final_byte, std::vector<InputEvent>& out) {
   state_ = State::ground;
-  bool overflow = seq_overflow_;
-  Params p = parse_params(seq_);
-  seq_.clear();
-  seq_overflow_ = false;
+  const Params p = take_params(seq_, seq_overflow_);
   int extra = alt_prefix_ ? kAlt : 0;
   alt_prefix_ = false;
-  if (paste_ || overflow || p.bad) return;
+  if (paste_ || p.bad) return;
   // Old xterm put the modifier into SS3 itself: ESC O 5 P is Ctrl F1.
   bool has_mods = p.size() > 0;
   int mods = (has_mods ? mods_of(p, p.size() - 1) : 0) | extra;
