@@ -5,8 +5,12 @@
 
 #include "platform/real_platform.h"
 #include "shell/application.h"
+#include "shell/command_line.h"
 
-int main() {
+int main(int argc, char** argv) {
+  const nodeapp::CommandLineOutcome command_line = nodeapp::run_command_line(argc, argv);
+  if (!command_line.run_form) return command_line.status;
+
   std::string error;
   std::unique_ptr<nodeapp::RealPlatform> pc = nodeapp::open_real_platform(error);
   if (!pc) {

@@ -1,0 +1,195 @@
+#include "shell/command_line.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+#include <streambuf>
+#include <vector>
+
+#include "nodeapp_version.h"
+
+namespace nodeapp {
+namespace {
+
+constexpr std::string_view kProgram = "nodeapp";
+
+int show_help(std::span<const std::string>, std::ostream& out, std::ostream&) {
+  out << help_text();
+  return 0;
+}
+
+int show_version(std::span<const std::string>, std::ostream& out, std::ostream&) {
+  out << version_text();
+  return 0;
+}
+
+constexpr std::array kOptions{
+    CommandLineOption{"--help", "-h", false, show_help},
+    CommandLineOption{"--version", "", false, show_version},
+};
+
+const CommandLineOption* find_option(std::span<const CommandLineOption> options,
+                                     std::string_view arg) {
+  for (const CommandLineOption& option : options) {
+    if (arg == option.name || (!option.short_name.empty() && arg == option.short_name)) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+int usage_error(std::ostream& err, std::string_view message) {
+  err << kProgram << ": " << message << "\n"
+      << "Try '" << kProgram << " --help' for more information.\n";
+  return kUsageStatus;
+}
+
+int unrecognized(std::ostream& err, std::string_view arg) {
+  return usage_error(err, "unrecognized option '" + std::string(arg) + "'");
+}
+
+// Writes to a file descriptor through a small buffer, so that messages need no <iostream>.
+class FdBuffer : public std::streambuf {
+ public:
+  explicit FdBuffer(int fd) : fd_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+  ~FdBuffer() override { sync(); }
+  FdBuffer(const FdBuffer&) = delete;
+  FdBuffer& operator=(const FdBuffer&) = delete;
+
+  int error() const { return error_; }
+
+ protected:
+  int_type overflow(int_type ch) override {
+    if (sync() != 0) return traits_type::eof();
+    if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(ch);
+      pbump(1);
+    }
+    return traits_type::not_eof(ch);
+  }
+
+  int sync() override {
+    const char* p = pbase();
+    while (p < pptr()) {
+      const ssize_t n = ::write(fd_, p, static_cast<std::size_t>(pptr() - p));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error_ = n < 0 ? errno : EIO;
+        setp(buffer_.data(), buffer_.data() + buffer_.size());
+        return -1;
+      }
+      p += n;
+    }
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return 0;
+  }
+
+ private:
+  int fd_;
+  int error_ = 0;
+  std::array<char, 4096> buffer_{};
+};
+
+}  // namespace
+
+std::span<const CommandLineOption> command_line_options() { return kOptions; }
+
+std::string help_text() {
+  return R"(Usage: nodeapp [OPTION]
+Fill in the Tarvex Node Application Form full screen on the terminal and save
+it as a NAME.APP file for the network's coordinator. With no option the form
+runs; it needs a terminal of at least 80 x 25.
+
+Options:
+  -h, --help     display this help and exit
+      --version  output version information and exit
+
+Keys in the form:
+  letters, digits       type into the field
+  Left/Right, Home/End  move in the field (Ctrl S / Ctrl D: left / right)
+  Up/Down, Enter        previous / next field (Ctrl E / Ctrl X: up / down)
+  PgUp/PgDn             first / last field
+  Backspace, Del        erase left / under the cursor
+  Ctrl Backspace        erase the whole field
+  Ins                   insert or overtype
+  F1 or Alt 1           keyboard help
+  Ctrl F5 or Alt 5      load an application file
+  Ctrl F8 or Alt 8      clear all fields
+  Ctrl F10 or Alt 0     save, then quit
+
+Files: applications are saved in the current directory as NAME.APP, named
+from the applicant's name and voice phone number; Ctrl F5 lists the *.APP
+files of a directory to load one.
+
+Environment:
+  TERM       the terminal type
+  COLORTERM  'truecolor' or '24bit': the exact CGA palette, not 16 ANSI colours
+  NO_COLOR   set and not empty: draw as on a monochrome display
+)";
+}
+
+std::string version_text() {
+  return std::string(kProgram) + " " + NODEAPP_VERSION +
+         "\nCopyright (c) 2026 The nodeapp developers\n"
+         "License MIT: <https://opensource.org/licenses/MIT>\n";
+}
+
+CommandLineOutcome run_command_line(std::span<const std::string> args, std::ostream& out,
+                                    std::ostream& err) {
+  return run_command_line(kOptions, args, out, err);
+}
+
+CommandLineOutcome run_command_line(std::span<const CommandLineOption> options,
+                                    std::span<const std::string> args, std::ostream& out,
+                                    std::ostream& err) {
+  if (args.empty()) return {.run_form = true};
+  const CommandLineOption* option = find_option(options, args[0]);
+  if (!option) return {.status = unrecognized(err, args[0])};
+
+  std::span<const std::string> operands = args.subspan(1);
+  if (!option->takes_operands) {
+    if (!operands.empty()) return {.status = unrecognized(err, operands[0])};
+  } else {
+    // Operands are file names; "--" lets one start with a hyphen.
+    bool after_separator = false;
+    std::vector<std::string> files;
+    for (const std::string& arg : operands) {
+      if (!after_separator && arg == "--") {
+        after_separator = true;
+      } else if (!after_separator && arg.size() > 1 && arg[0] == '-') {
+        return {.status = unrecognized(err, arg)};
+      } else {
+        files.push_back(arg);
+      }
+    }
+    if (files.empty()) {
+      return {.status = usage_error(err, "missing file operand after '" +
+                                             std::string(option->name) + "'")};
+    }
+    return {.status = option->handler(files, out, err)};
+  }
+  return {.status = option->handler(operands, out, err)};
+}
+
+CommandLineOutcome run_command_line(int argc, char** argv) {
+  if (argc <= 1) return {.run_form = true};
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  FdBuffer out_buffer(STDOUT_FILENO);
+  FdBuffer err_buffer(STDERR_FILENO);
+  std::ostream out(&out_buffer);
+  std::ostream err(&err_buffer);
+  err.tie(&out);  // results and messages come out in the order they were written
+  CommandLineOutcome outcome = run_command_line(args, out, err);
+  out.flush();
+  if (!out) {
+    err << kProgram << ": write error: " << std::strerror(out_buffer.error()) << "\n";
+    outcome.status = 1;
+  }
+  err.flush();
+  return outcome;
+}
+
+}  // namespace nodeapp

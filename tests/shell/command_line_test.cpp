@@ -1,0 +1,140 @@
+#include "shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace nodeapp {
+namespace {
+
+struct CommandLineRun {
+  CommandLineOutcome outcome;
+  std::string out;
+  std::string err;
+};
+
+CommandLineRun run(const std::vector<std::string>& args) {
+  std::ostringstream out;
+  std::ostringstream err;
+  CommandLineRun r;
+  r.outcome = run_command_line(args, out, err);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+const std::string kTry = "Try 'nodeapp --help' for more information.\n";
+
+TEST(CommandLine, NoArgumentsRunsTheFormAndWritesNothing) {
+  const CommandLineRun r = run({});
+  EXPECT_TRUE(r.outcome.run_form);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(CommandLine, ArgumentsToOutputAndStatus) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const Case cases[] = {
+      {{"--help"}, help_text(), "", 0},
+      {{"-h"}, help_text(), "", 0},
+      {{"--version"}, version_text(), "", 0},
+      {{"--x"}, "", "nodeapp: unrecognized option '--x'\n" + kTry, 2},
+      {{"-x"}, "", "nodeapp: unrecognized option '-x'\n" + kTry, 2},
+      {{"-"}, "", "nodeapp: unrecognized option '-'\n" + kTry, 2},
+      {{"--"}, "", "nodeapp: unrecognized option '--'\n" + kTry, 2},
+      {{""}, "", "nodeapp: unrecognized option ''\n" + kTry, 2},
+      {{"JOHN1993.APP"}, "", "nodeapp: unrecognized option 'JOHN1993.APP'\n" + kTry, 2},
+      // No abbreviations and no "--opt=value" forms.
+      {{"--hel"}, "", "nodeapp: unrecognized option '--hel'\n" + kTry, 2},
+      {{"--help=x"}, "", "nodeapp: unrecognized option '--help=x'\n" + kTry, 2},
+      {{"--HELP"}, "", "nodeapp: unrecognized option '--HELP'\n" + kTry, 2},
+      // An option that takes nothing refuses what follows, and runs nothing.
+      {{"--help", "extra"}, "", "nodeapp: unrecognized option 'extra'\n" + kTry, 2},
+      {{"--version", "--help"}, "", "nodeapp: unrecognized option '--help'\n" + kTry, 2},
+      {{"--x", "--help"}, "", "nodeapp: unrecognized option '--x'\n" + kTry, 2},
+  };
+  for (const Case& c : cases) {
+    const std::string label = c.args.empty() ? "" : c.args[0] + " (" + std::to_string(c.args.size()) + ")";
+    const CommandLineRun r = run(c.args);
+    EXPECT_FALSE(r.outcome.run_form) << label;
+    EXPECT_EQ(r.out, c.out) << label;
+    EXPECT_EQ(r.err, c.err) << label;
+    EXPECT_EQ(r.outcome.status, c.status) << label;
+  }
+}
+
+TEST(CommandLine, HelpNamesTheOptionsKeysFilesAndEnvironment) {
+  const std::string help = help_text();
+  for (const CommandLineOption& option : command_line_options()) {
+    EXPECT_NE(help.find(std::string(option.name)), std::string::npos) << option.name;
+  }
+  for (const char* word : {"Usage: nodeapp", "F1", "Ctrl F5", "Ctrl F8", "Ctrl F10", "Alt 0",
+                           ".APP", "TERM", "COLORTERM", "NO_COLOR"}) {
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  }
+  // Fits a terminal of 80 columns, and every line ends.
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+  EXPECT_EQ(help.back(), '\n');
+}
+
+TEST(CommandLine, VersionNamesTheProjectVersionAndLicence) {
+  const std::string version = version_text();
+  EXPECT_EQ(version.substr(0, version.find('\n')), "nodeapp 1.0.0");
+  EXPECT_NE(version.find("MIT"), std::string::npos);
+  EXPECT_EQ(version.back(), '\n');
+}
+
+// An option with file operands, as a table row would add it: its operands arrive in order,
+// "--" lets a file name start with a hyphen, and none at all is a usage error.
+std::vector<std::string> g_seen;
+int record(std::span<const std::string> operands, std::ostream& out, std::ostream& err) {
+  g_seen.assign(operands.begin(), operands.end());
+  out << "did " << operands.size() << "\n";
+  err << "note\n";
+  return 3;
+}
+const CommandLineOption kFileOptions[] = {
+    {"--list", "", true, record},
+    {"--help", "-h", false, record},
+};
+
+TEST(CommandLine, OptionWithFileOperands) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> operands;  // what the handler got; empty when it did not run
+    std::string err;
+    int status;
+  };
+  const Case cases[] = {
+      {{"--list", "A.APP"}, {"A.APP"}, "note\n", 3},
+      {{"--list", "A.APP", "b.app", "-"}, {"A.APP", "b.app", "-"}, "note\n", 3},
+      {{"--list", "--", "-odd.APP", "--"}, {"-odd.APP", "--"}, "note\n", 3},
+      {{"--list", "A.APP", "--help"}, {}, "nodeapp: unrecognized option '--help'\n" + kTry, 2},
+      {{"--list"}, {}, "nodeapp: missing file operand after '--list'\n" + kTry, 2},
+      {{"--list", "--"}, {}, "nodeapp: missing file operand after '--list'\n" + kTry, 2},
+      {{"-h"}, {}, "note\n", 3},
+  };
+  for (const Case& c : cases) {
+    g_seen.clear();
+    std::ostringstream out;
+    std::ostringstream err;
+    const CommandLineOutcome outcome = run_command_line(kFileOptions, c.args, out, err);
+    const std::string label = c.args.back() + " (" + std::to_string(c.args.size()) + ")";
+    EXPECT_FALSE(outcome.run_form) << label;
+    EXPECT_EQ(outcome.status, c.status) << label;
+    EXPECT_EQ(g_seen, c.operands) << label;
+    EXPECT_EQ(err.str(), c.err) << label;
+    EXPECT_EQ(out.str().empty(), c.status == 2) << label;
+  }
+}
+
+}  // namespace
+}  // namespace nodeapp
