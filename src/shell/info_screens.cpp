@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "screen/continue_wait.h"
 #include "screen/screen.h"
 #include "screen/window_stack.h"
-#include "shell/continue_wait.h"
 #include "shell/settings.h"
 
 namespace nodeapp {
