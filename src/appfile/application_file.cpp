@@ -5,7 +5,6 @@
 
 #include "platform/dos.h"
 #include "screen/failure.h"
-#include "screen/message_dialogue.h"
 #include "screen/screen.h"
 
 namespace nodeapp {
@@ -158,11 +157,6 @@ void read_application_file(Dos& dos, FieldTable& fields, const std::string& path
   if (!complete) raise_failure(FailureCode::input_past_end, "read_application_file");
   for (int k = 1; k <= kFieldCount; ++k)
     fields.value[static_cast<std::size_t>(k)] = std::move(values[static_cast<std::size_t>(k)]);
-}
-
-void show_file_failure(Screen& s, const Failure& failure) {
-  const int mouse_flag = s.pc.mouse_reset() ? -1 : 0;
-  message_dialogue(s, 9, failure.what(), 0, mouse_flag);
 }
 
 }  // namespace nodeapp

@@ -7,8 +7,6 @@
 
 namespace nodeapp {
 
-class Failure;
-
 class Dos;
 
 // Longest value the reader keeps; the rest of a longer line is skipped.
@@ -28,9 +26,5 @@ void write_application_file(Dos& dos, const FieldTable& fields, const std::strin
 // whole file could be read: a missing, unreadable or short file raises Failure with the values
 // untouched.
 void read_application_file(Dos& dos, FieldTable& fields, const std::string& path);
-
-// A save or load that failed: its failure message in the message dialogue, after which the
-// form goes on with the values it has.
-void show_file_failure(Screen& s, const Failure& failure);
 
 }  // namespace nodeapp

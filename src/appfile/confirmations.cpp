@@ -1,6 +1,7 @@
 #include "appfile/confirmations.h"
 
 #include "appfile/application_file.h"
+#include "appfile/file_failure.h"
 #include "platform/dos.h"
 #include "screen/failure.h"
 #include "screen/screen.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "appfile/application_file.h"
+#include "appfile/file_failure.h"
 #include "findfilex/pick_file.h"
 #include "screen/failure.h"
 #include "screen/screen.h"

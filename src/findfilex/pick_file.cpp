@@ -8,6 +8,7 @@
 #include "findfilex/mixed.h"
 #include "findfilex/screen_module.h"
 #include "platform/dos.h"
+#include "platform/keys.h"
 #include "screen/message_dialogue.h"
 #include "screen/screen.h"
 #include "screen/window_stack.h"
@@ -19,13 +20,6 @@ constexpr int kMaxEntries = 60;
 constexpr int kColumns = 4;
 constexpr int kNameWidth = 12;
 constexpr int kMessageTop = 9;
-
-constexpr int kKeyDown = -80;
-constexpr int kKeyUp = -72;
-constexpr int kKeyRight = -77;
-constexpr int kKeyLeft = -75;
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEsc = 27;
 
 std::string padded(std::string name) {
   name.resize(std::max<std::size_t>(name.size(), kNameWidth), ' ');
@@ -121,21 +115,22 @@ std::string pick_file(Screen& s, std::string mask) {
 
   // Key loop.
   for (;;) {
+    // A plain key's character code, or minus an extended key's scan code.
     const int key = read_key_code(s);
     int next = selection;
-    if (key == kKeyDown) {
+    if (key == -keys::kScanDown) {
       next = selection + kColumns;
-    } else if (key == kKeyUp) {
+    } else if (key == -keys::kScanUp) {
       next = selection - kColumns;
-    } else if (key == kKeyRight) {
+    } else if (key == -keys::kScanRight) {
       next = selection + 1;
-    } else if (key == kKeyLeft) {
+    } else if (key == -keys::kScanLeft) {
       next = selection - 1;
-    } else if (key == kKeyEnter) {
+    } else if (key == keys::kEnter[0]) {
       result = list[static_cast<std::size_t>(selection)].name;
       close_window(s, 1);
       break;
-    } else if (key == kKeyEsc) {
+    } else if (key == keys::kEsc[0]) {
       close_window(s, 1);
       break;
     }

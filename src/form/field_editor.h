@@ -1,7 +1,10 @@
 #pragma once
+// The form editor: moves between the fields and edits their values.
 #include "form/field_table.h"
 
 namespace nodeapp {
+
+struct Screen;
 
 // Edits the form until Ctrl F8 (sets clear_requested), Ctrl F5 (sets load_requested) or
 // Ctrl F10 (sets neither); every value is then trimmed of trailing blanks.

@@ -67,22 +67,17 @@ constexpr const char* kHeaders[kHeaderCount + 1] = {
     "***** OTHER ADDRESS: *****",
 };
 
-void write_at(Screen& s, int row, int col, const char* text) {
-  move_cursor(s, row, col);
-  write_text(s, text);
-}
-
 void write_labels(Screen& s, int first, int last) {
   for (int k = first; k <= last; ++k) {
     const FieldLayout& f = kLayout[k];
-    if (f.label != nullptr) write_at(s, f.label_row, f.label_col, f.label);
+    if (f.label != nullptr) write_text_at(s, f.label_row, f.label_col, f.label);
   }
 }
 
 // The YES/NO answer hint, in its own foreground, then back to the labels' one.
 void write_hint(Screen& s, int row, int col) {
   set_colour(s, 7);
-  write_at(s, row, col, "YES/NO");
+  write_text_at(s, row, col, "YES/NO");
   set_colour(s, kLabelForeground);
 }
 
@@ -108,7 +103,7 @@ void init_field_table(FieldTable& fields) {
 
 void draw_form(Screen& s) {
   set_colour(s, 11, 4);
-  write_at(s, 2, 26, "Tarvex Node Application Form");
+  write_text_at(s, 2, 26, "Tarvex Node Application Form");
   // Background 8 shows as black.
   set_colour(s, kLabelForeground, 8);
   write_labels(s, 1, 11);
@@ -119,8 +114,8 @@ void draw_form(Screen& s) {
   write_hint(s, 19, 39);
   write_labels(s, 19, 20);
   set_colour(s, 14);
-  write_at(s, 2, 5, " F1 for help ");
-  write_at(s, 23, 53, " Ctrl F10 to quit/save ");
+  write_text_at(s, 2, 5, " F1 for help ");
+  write_text_at(s, 23, 53, " Ctrl F10 to quit/save ");
 }
 
 }  // namespace nodeapp

@@ -1,8 +1,8 @@
 #include "form/keyboard_help.h"
 
+#include "screen/continue_wait.h"
 #include "screen/screen.h"
 #include "screen/window_stack.h"
-#include "shell/continue_wait.h"
 
 namespace nodeapp {
 namespace {

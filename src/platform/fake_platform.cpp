@@ -4,15 +4,12 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/pc_clock.h"
+
 namespace nodeapp {
 namespace {
 
-constexpr std::int64_t kUsPerSecond = 1'000'000;
-
 std::int64_t to_us(double seconds) { return static_cast<std::int64_t>(seconds * 1e6 + 0.5); }
-
-// Tick k begins at k / 18.2 s.
-std::int64_t tick_start_us(std::int64_t tick) { return (tick * 10 * kUsPerSecond + 181) / 182; }
 
 std::filesystem::path make_temp_dir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "nodeapp-test-XXXXXX").string();
@@ -111,19 +108,18 @@ void FakePlatform::wait_input() {
 }
 
 std::uint32_t FakePlatform::ticks() {
-  return static_cast<std::uint32_t>(now_us_ * 182 / (10 * kUsPerSecond));
+  return pc_clock::ticks_at(now_us_);
 }
 
 void FakePlatform::wait_tick_change() {
   present();
-  advance_to(tick_start_us(static_cast<std::int64_t>(ticks()) + 1));
+  advance_to(pc_clock::tick_start_us(static_cast<std::int64_t>(ticks()) + 1));
 }
 
 void FakePlatform::delay_units(int n) {
   present();
   if (n <= 0) return;
-  // One unit is 1/44 of a tick: 10 s / (182 * 44).
-  advance_to(now_us_ + (static_cast<std::int64_t>(n) * 10 * kUsPerSecond + 182 * 44 / 2) / (182 * 44));
+  advance_to(now_us_ + pc_clock::delay_units_us(n));
 }
 
 void FakePlatform::present() {

@@ -7,15 +7,14 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "platform/pc_clock.h"
+
 namespace nodeapp {
 namespace {
 
 constexpr std::int64_t kUsPerSecond = 1'000'000;
 // Replies to the start-up queries that have not come this long after asking never will.
 constexpr std::int64_t kQueryReplyWaitUs = 100'000;
-
-// Tick k of the 18.2 Hz timer begins at k / 18.2 s.
-std::int64_t tick_start_us(std::int64_t tick) { return (tick * 10 * kUsPerSecond + 181) / 182; }
 
 // The Linux console's shift state (TIOCLINUX subcode 6): 1 shift, 4 ctrl, 8 alt.
 int linux_shift_state(int fd) {
@@ -184,7 +183,7 @@ void RealPlatform::wait_input() {
 }
 
 std::uint32_t RealPlatform::ticks() {
-  return static_cast<std::uint32_t>(now_us() * 182 / (10 * kUsPerSecond));
+  return pc_clock::ticks_at(now_us());
 }
 
 void RealPlatform::wait_tick_change() {
@@ -192,16 +191,14 @@ void RealPlatform::wait_tick_change() {
   const std::uint32_t start = ticks();
   present();
   do {
-    wait(tick_start_us(static_cast<std::int64_t>(start) + 1), false);
+    wait(pc_clock::tick_start_us(static_cast<std::int64_t>(start) + 1), false);
   } while (ticks() == start && !restored_);
 }
 
 void RealPlatform::delay_units(int n) {
   present();
   if (n <= 0) return;
-  // One unit is 1/44 of a tick: 10 s / (182 * 44).
-  const std::int64_t length = (static_cast<std::int64_t>(n) * 10 * kUsPerSecond + 182 * 44 / 2) / (182 * 44);
-  wait(now_us() + length, false);
+  wait(now_us() + pc_clock::delay_units_us(n), false);
 }
 
 std::string RealPlatform::frame_bytes() {

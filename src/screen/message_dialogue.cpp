@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/keys.h"
 #include "screen/screen.h"
 
 namespace nodeapp {
@@ -121,7 +122,7 @@ int message_dialogue(Screen& s, int top_row, std::string_view message, int colou
     }
     if (s.pc.key_waiting()) {
       const std::string key = s.pc.read_key();
-      if (key.size() == 1 && key[0] == '\r') break;
+      if (key == keys::kEnter) break;
       continue;
     }
     s.pc.wait_input();

@@ -95,6 +95,11 @@ void set_colour(Screen& s, std::optional<int> foreground, std::optional<int> bac
 
 void write_text(Screen& s, std::string_view text) { put_text(s, text, current_attribute(s)); }
 
+void write_text_at(Screen& s, int row, int col, std::string_view text) {
+  move_cursor(s, row, col);
+  write_text(s, text);
+}
+
 void write_line(Screen& s, std::string_view text) { end_line(s, put_text(s, text, current_attribute(s))); }
 
 void clear_screen(Screen& s) {

@@ -37,6 +37,8 @@ void set_cursor(Screen& s, int visible, int start, int stop);
 // Changes the given parts of the current colour; an omitted part keeps its value.
 void set_colour(Screen& s, std::optional<int> foreground, std::optional<int> background = std::nullopt);
 void write_text(Screen& s, std::string_view text);
+// Moves the cursor to a row and column and writes the text there.
+void write_text_at(Screen& s, int row, int col, std::string_view text);
 void write_line(Screen& s, std::string_view text);
 void clear_screen(Screen& s);
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "screen/continue_wait.h"
 #include "screen/screen.h"
 #include "screen/window_stack.h"
-#include "shell/continue_wait.h"
 #include "shell/settings.h"
 
 namespace nodeapp {
@@ -33,10 +33,7 @@ constexpr int kCreditsWidth = 50;
 constexpr int kCreditsRight = kCreditsLeft + kCreditsWidth - 1;
 constexpr int kVersionColumn = kCreditsLeft + 2;
 
-void write_title_at(Screen& s, int row) {
-  move_cursor(s, row, 2 * row + 1);
-  write_text(s, settings::kTitle);
-}
+void write_title_at(Screen& s, int row) { write_text_at(s, row, 2 * row + 1, settings::kTitle); }
 
 void light_row(Screen& s, int row) {
   set_colour(s, kLit);
@@ -55,11 +52,6 @@ void write_centred_line(Screen& s, int row, std::string_view text) {
 void write_line_at(Screen& s, int row, int col, std::string_view text) {
   move_cursor(s, row, col);
   write_line(s, text);
-}
-
-void write_text_at(Screen& s, int row, int col, std::string_view text) {
-  move_cursor(s, row, col);
-  write_text(s, text);
 }
 
 // The end of both notices: a pause, the prompt in the bottom frame row, then C.

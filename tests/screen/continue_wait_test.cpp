@@ -1,4 +1,4 @@
-#include "shell/continue_wait.h"
+#include "screen/continue_wait.h"
 
 #include <gtest/gtest.h>
 
