@@ -1,6 +1,6 @@
 // Drives the real binary in a pseudo-terminal and reports what it costs: bytes sent per typed
 // letter and per field change, CPU time and wake-ups while idle at a prompt, time to the first
-// frame, and peak memory. Run on demand: `make bench`.
+// frame, and peak memory. Run on demand: `./dev.sh bench`.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>

@@ -11,7 +11,6 @@ class Dos;
 
 // Longest value the reader keeps; the rest of a longer line is skipped.
 inline constexpr std::size_t kMaxValueBytes = 255;
-inline constexpr int kApplicationFileLines = 39;
 
 // NAME plus phone digits plus ".APP": up to four characters of field 1 before its first blank,
 // the last four characters of field 4 ("9999" for an untouched phone), upper case. Characters a

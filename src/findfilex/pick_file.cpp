@@ -32,7 +32,7 @@ std::string pick_file(Screen& s, std::string mask) {
   Dos& dos = s.pc.dos();
 
   // Start.
-  std::array<picker_entry, kMaxEntries + 1> list{};  // entries 1 to 60
+  std::array<PickerEntry, kMaxEntries + 1> list{};  // entries 1 to 60
   const int mouse_flag = s.pc.mouse_reset() ? -1 : 0;
   std::string result;
   std::string mask_text = mask.empty() ? std::string("*.*") : std::move(mask);
@@ -106,7 +106,7 @@ std::string pick_file(Screen& s, std::string mask) {
   direct_write(s, top, 40 - static_cast<int>(title.size()) / 2, title, normal);
 
   const auto show = [&](int k, std::uint8_t attribute) {
-    const picker_entry& e = list[static_cast<std::size_t>(k)];
+    const PickerEntry& e = list[static_cast<std::size_t>(k)];
     direct_write(s, e.row, e.column, e.name, attribute);
   };
   for (int k = 1; k <= count; ++k) show(k, normal);

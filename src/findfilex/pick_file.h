@@ -8,12 +8,11 @@ namespace nodeapp {
 struct Screen;
 
 // One cell of the picker's grid.
-struct picker_entry {
+struct PickerEntry {
   std::string name;  // 12 characters, padded with blanks
   int row = 0;       // 1-based screen row
   int column = 0;    // 1-based screen column
 };
-using PickerEntry = picker_entry;
 
 // Empty when nothing was chosen; otherwise the directory part in upper case, ending in a
 // backslash, followed by the chosen name padded to 12 characters. The drive and directory

@@ -67,7 +67,6 @@ class RealPlatform final : public Platform {
   Dos& dos() override { return dos_; }
   bool streams_redirected() const override;
 
-  const TerminalKind& kind() const { return kind_; }
   const WriterOptions& writer_options() const { return writer_; }
 
  private:

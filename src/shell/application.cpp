@@ -92,9 +92,4 @@ int run_application(Platform& pc, std::string& failure_text) {
   return 0;
 }
 
-int run_application(Platform& pc) {
-  std::string failure_text;
-  return run_application(pc, failure_text);
-}
-
 }  // namespace nodeapp

@@ -34,6 +34,5 @@ void closing_sequence(Application& app);
 // screen and whose text `failure_text` then holds, so that it can be shown again once the
 // terminal is back to normal.
 int run_application(Platform& pc, std::string& failure_text);
-int run_application(Platform& pc);
 
 }  // namespace nodeapp
