@@ -12,7 +12,7 @@
 #include "platform/keys.h"
 #include "screen/screen.h"
 
-namespace nodeapp::test {
+namespace nodeapp::testing_support {
 
 // A key script: an extended key text stays one key, any other text is typed character by character.
 inline std::vector<std::string> script(std::initializer_list<std::string> parts) {
@@ -66,4 +66,4 @@ struct EditorRig {
   std::string shown(int k) const { return pc.text_at(fields.row[k], fields.column[k], fields.length[k]); }
 };
 
-}  // namespace nodeapp::test
+}  // namespace nodeapp::testing_support

@@ -12,8 +12,8 @@
 namespace nodeapp {
 namespace {
 
-using test::EditorRig;
-using test::script;
+using testing_support::EditorRig;
+using testing_support::script;
 
 const std::string kR = keys::kRight;
 const std::string kL = keys::kLeft;

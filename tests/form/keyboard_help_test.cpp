@@ -12,11 +12,11 @@
 namespace nodeapp {
 namespace {
 
-using test::EditorRig;
-using test::script;
+using testing_support::EditorRig;
 using testing_support::frame_before;
 using testing_support::frame_cell;
 using testing_support::frame_text;
+using testing_support::script;
 
 constexpr Cell kUntouched = make_cell('~', 0x52);
 constexpr Cell kShadow = 0x0720;

@@ -19,9 +19,9 @@
 namespace nodeapp {
 namespace {
 
-using test::frame_before;
-using test::frame_cell;
-using test::frame_text;
+using testing_support::frame_before;
+using testing_support::frame_cell;
+using testing_support::frame_text;
 using testing_support::read_host_file;
 
 using Script = std::vector<std::pair<double, std::string>>;
@@ -118,7 +118,7 @@ TEST(Application, WholeRunWithoutSaving) {
   const auto& closing = frame_before(pc, 40.0);
   EXPECT_EQ(frame_text(closing, 3, 7, 10), "Vardenholm");
   EXPECT_EQ(frame_text(closing, 23, 47, 10), "Vardenholm");
-  EXPECT_EQ(test::frame_attr(closing, 23, 47), 0x10);
+  EXPECT_EQ(testing_support::frame_attr(closing, 23, 47), 0x10);
   EXPECT_EQ(frame_text(closing, 16, 30, 10), "(C)ontinue");
 }
 

@@ -17,9 +17,9 @@
 namespace nodeapp {
 namespace {
 
-using test::frame_attr;
-using test::frame_text;
-using test::tick_of;
+using testing_support::frame_attr;
+using testing_support::frame_text;
+using testing_support::tick_of;
 
 constexpr std::uint8_t kDarkTitle = 0x10;  // black on blue
 constexpr std::uint8_t kLitTitle = 0x1F;   // bright white on blue
@@ -60,7 +60,7 @@ TEST_F(TitleAnimation, LeavesTheDiagonalOfDarkTitlesOnTheBlueScreen) {
 }
 
 // The rows whose title is shown lit in a frame; any other lit cell is a fault.
-std::vector<int> lit_rows(const test::Frame& f) {
+std::vector<int> lit_rows(const testing_support::Frame& f) {
   std::vector<int> rows;
   for (int row = 1; row <= kScreenRows; ++row) {
     int lit = 0;
@@ -311,22 +311,22 @@ TEST(CreditsScreen, ShowsTheCreditsForThreeSecondsAndPutsBackTheScreen) {
   EXPECT_EQ(s.foreground, 7);
   EXPECT_EQ(s.background, 0);
 
-  const auto still = test::still_frames(pc, 2.5);
+  const auto still = testing_support::still_frames(pc, 2.5);
   ASSERT_EQ(still.size(), 1u);
   ASSERT_LT(still[0] + 1, pc.frames.size());
   const auto& f = pc.frames[still[0]];
   EXPECT_EQ(tick_of(pc.frames[still[0] + 1].at_us) - tick_of(f.at_us), 54);
 
   // Red double-line frame on rows 10-18, columns 15-64.
-  EXPECT_EQ(test::frame_cell(f, 10, 15), make_cell(0xC9, 4));
-  EXPECT_EQ(test::frame_cell(f, 10, 64), make_cell(0xBB, 4));
-  EXPECT_EQ(test::frame_cell(f, 18, 15), make_cell(0xC8, 4));
-  EXPECT_EQ(test::frame_cell(f, 18, 64), make_cell(0xBC, 4));
+  EXPECT_EQ(testing_support::frame_cell(f, 10, 15), make_cell(0xC9, 4));
+  EXPECT_EQ(testing_support::frame_cell(f, 10, 64), make_cell(0xBB, 4));
+  EXPECT_EQ(testing_support::frame_cell(f, 18, 15), make_cell(0xC8, 4));
+  EXPECT_EQ(testing_support::frame_cell(f, 18, 64), make_cell(0xBC, 4));
   for (int row = 11; row <= 17; ++row) {
-    EXPECT_EQ(test::frame_cell(f, row, 15), make_cell(0xBA, 4));
-    EXPECT_EQ(test::frame_cell(f, row, 64), make_cell(0xBA, 4));
+    EXPECT_EQ(testing_support::frame_cell(f, row, 15), make_cell(0xBA, 4));
+    EXPECT_EQ(testing_support::frame_cell(f, row, 64), make_cell(0xBA, 4));
   }
-  for (int col : {16, 28, 43, 63}) EXPECT_EQ(test::frame_cell(f, 18, col), make_cell(0xCD, 4)) << col;
+  for (int col : {16, 28, 43, 63}) EXPECT_EQ(testing_support::frame_cell(f, 18, col), make_cell(0xCD, 4)) << col;
 
   const std::string date = "Shareware  " + std::string(settings::kReleaseDate);
   const std::vector<Text> texts = {
@@ -352,7 +352,7 @@ TEST(CreditsScreen, GrowsSlowerThanTheOtherWindows) {
   FakePlatform pc;
   Screen s{pc};
   credits_screen(s);
-  const auto still = test::still_frames(pc, 2.5);
+  const auto still = testing_support::still_frames(pc, 2.5);
   ASSERT_EQ(still.size(), 1u);
   const double unit_us = 1e7 / (182.0 * 44.0);
   const auto shown_at = static_cast<double>(pc.frames[still[0]].at_us);

@@ -7,13 +7,7 @@
 #include "platform/fake_platform.h"
 #include "support/frames.h"
 
-namespace nodeapp::test {
-
-using testing_support::Frame;
-using testing_support::frame_attr;
-using testing_support::frame_before;
-using testing_support::frame_cell;
-using testing_support::frame_text;
+namespace nodeapp::testing_support {
 
 // The timer tick a moment of the virtual clock falls in (18.2 ticks a second).
 inline std::int64_t tick_of(std::int64_t at_us) { return at_us * 182 / 10'000'000; }
@@ -42,4 +36,4 @@ inline int appearances(const FakePlatform& pc, int row, int col, const std::stri
   return count;
 }
 
-}  // namespace nodeapp::test
+}  // namespace nodeapp::testing_support
