@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "form/editor_rig.h"
 #include "platform/fake_platform.h"
 #include "screen/screen.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 const std::string kPhone = " -   -   -    ";
 
-TEST(CreateFieldTable, StartsEmptyWithTheHeaderLinesInOrder) {
+TEST(CreateFieldTable, StartsEmptyWithNineteenDistinctHeaderLines) {
   const FieldTable t = create_field_table();
   for (int k = 1; k <= kFieldCount; ++k) {
     SCOPED_TRACE(k);
@@ -24,21 +25,7 @@ TEST(CreateFieldTable, StartsEmptyWithTheHeaderLinesInOrder) {
     EXPECT_EQ(t.row[k], 0);
     EXPECT_EQ(t.type[k], 0);
   }
-  const struct {
-    int line;
-    const char* text;
-  } samples[] = {
-      {1, "***** NAME: *****"},          {2, "***** AGE: *****"},
-      {3, "***** BIRTH DATA: *****"},    {4, "***** VOICE PHONE: *****"},
-      {5, "***** ADDRESS: *****"},       {6, "***** BBS NAME: *****"},
-      {7, "***** BBS PHONE: *****"},     {10, "***** CRASH MAIL SUPPORT: *****"},
-      {15, "***** SYSTEM RUNNING: *****"}, {18, "***** HUB TARVEX ADDRESS: *****"},
-      {19, "***** OTHER ADDRESS: *****"},
-  };
-  for (const auto& c : samples) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(t.header[c.line], c.text);
-  }
+  // The header texts themselves are checked where the user meets them, in the saved file.
   std::set<std::string> distinct;
   for (int k = 1; k <= kHeaderCount; ++k) {
     SCOPED_TRACE(k);
@@ -78,32 +65,6 @@ TEST(InitFieldTable, GivesTemplatesToTheMaskedFieldsAndABlankToTheRest) {
     EXPECT_EQ(t.value[k], " ");
     EXPECT_EQ(t.mask[k], "");
   }
-}
-
-TEST(InitFieldTable, PlacesSizesAndTypes) {
-  FieldTable t = create_field_table();
-  init_field_table(t);
-  const struct {
-    int field, row, column, length, type;
-  } samples[] = {
-      {1, 4, 16, 30, 0},  {2, 4, 60, 3, 1},   {3, 5, 17, 8, 2},   {4, 5, 55, 14, 2},
-      {6, 7, 14, 40, 0},  {8, 10, 27, 14, 2}, {11, 13, 55, 3, 0}, {13, 14, 58, 6, 1},
-      {16, 17, 30, 5, 2}, {17, 17, 68, 6, 1}, {19, 20, 47, 28, 0}, {20, 21, 28, 35, 0},
-  };
-  for (const auto& c : samples) {
-    SCOPED_TRACE(c.field);
-    EXPECT_EQ(t.row[c.field], c.row);
-    EXPECT_EQ(t.column[c.field], c.column);
-    EXPECT_EQ(t.length[c.field], c.length);
-    EXPECT_EQ(t.type[c.field], c.type);
-  }
-  std::set<int> digits_only, date_or_phone;
-  for (int k = 1; k <= kFieldCount; ++k) {
-    if (t.type[k] == 1) digits_only.insert(k);
-    if (t.type[k] == 2) date_or_phone.insert(k);
-  }
-  EXPECT_EQ(digits_only, (std::set<int>{2, 13, 17}));
-  EXPECT_EQ(date_or_phone, (std::set<int>{3, 4, 8, 16}));
 }
 
 // What the editor relies on: fields inside the form window, apart from each other, and masks
@@ -237,6 +198,80 @@ TEST_F(DrawForm, WritesNothingElse) {
   for (int k = 1; k <= kFieldCount; ++k) {
     const std::string untouched(static_cast<std::size_t>(fields.length[k]), '~');
     EXPECT_EQ(pc.text_at(fields.row[k], fields.column[k], fields.length[k]), untouched) << k;
+  }
+}
+
+// The fields as the user meets them in the open form: place, length, what the editor starts
+// with, and what it shows after "a1." is typed (letters, digits, or digits and - . /).
+struct ShownField {
+  int field, row, col, length;
+  std::string initial;
+  std::string after_typing;
+};
+
+const std::string kTyped = "a1.";
+
+const ShownField kShownFields[] = {
+    {1, 4, 16, 30, "", "a1."},
+    {2, 4, 60, 3, "", "1"},
+    {3, 5, 17, 8, "MM/DD/YY", "1./DD/YY"},
+    {4, 5, 55, 14, kPhone, "1-.  -   -    "},
+    {5, 6, 14, 40, "", "a1."},
+    {6, 7, 14, 40, "", "a1."},
+    {7, 9, 27, 35, "", "a1."},
+    {8, 10, 27, 14, kPhone, "1-.  -   -    "},
+    {9, 11, 27, 40, "", "a1."},
+    {10, 13, 18, 15, "", "a1."},
+    {11, 13, 55, 3, "", "a1."},
+    {12, 14, 18, 20, "", "a1."},
+    {13, 14, 58, 6, "", "1"},
+    {14, 15, 54, 3, "", "a1."},
+    {15, 16, 25, 20, "", "a1."},
+    {16, 17, 30, 5, "YY/MM", "1./MM"},
+    {17, 17, 68, 6, "", "1"},
+    {18, 19, 35, 3, "", "a1."},
+    {19, 20, 47, 28, "", "a1."},
+    {20, 21, 28, 35, "", "a1."},
+};
+
+std::string padded(std::string text, int length) {
+  text.resize(static_cast<std::size_t>(length), ' ');
+  return text;
+}
+
+TEST(OpenForm, ShowsEachFieldAtItsPlaceInItsLength) {
+  testing_support::EditorRig rig;
+  constexpr Cell kUntouched = make_cell('~', 0x52);
+  constexpr std::uint8_t kFieldAttribute = 0x17;  // grey on blue
+  rig.pc.video.fill(kUntouched);
+  draw_form(rig.s);
+  rig.run({});
+  std::size_t field_cells = 0;
+  for (const ShownField& f : kShownFields) {
+    SCOPED_TRACE(f.field);
+    EXPECT_EQ(rig.pc.text_at(f.row, f.col, f.length), padded(f.initial, f.length));
+    for (int i = 0; i < f.length; ++i) EXPECT_EQ(rig.pc.attr_at(f.row, f.col + i), kFieldAttribute) << i;
+    // The blue strip ends on both sides.
+    EXPECT_NE(rig.pc.attr_at(f.row, f.col - 1), kFieldAttribute);
+    EXPECT_NE(rig.pc.attr_at(f.row, f.col + f.length), kFieldAttribute);
+    field_cells += static_cast<std::size_t>(f.length);
+  }
+  std::size_t blue = 0;
+  for (Cell c : rig.pc.video) blue += cell_attr(c) == kFieldAttribute ? 1 : 0;
+  EXPECT_EQ(blue, field_cells);
+}
+
+TEST(OpenForm, EachFieldTakesTheCharactersOfItsKind) {
+  testing_support::EditorRig rig;
+  std::vector<std::string> keys;
+  for (int k = 1; k <= kFieldCount; ++k) {
+    for (char c : kTyped) keys.emplace_back(1, c);
+    keys.push_back(keys::kDown);
+  }
+  rig.run(keys);
+  for (const ShownField& f : kShownFields) {
+    SCOPED_TRACE(f.field);
+    EXPECT_EQ(rig.pc.text_at(f.row, f.col, f.length), padded(f.after_typing, f.length));
   }
 }
 
