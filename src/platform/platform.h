@@ -48,6 +48,7 @@ class Platform {
   Cell& cell(int row0, int col0) { return video[static_cast<std::size_t>(row0 * kScreenCols + col0)]; }
   Cell cell(int row0, int col0) const { return video[static_cast<std::size_t>(row0 * kScreenCols + col0)]; }
 
+  // The cursor the display shows. The screen layer owns the cursor and is its one writer.
   CursorState cursor;
 
   // Display query: a monochrome display (mode 7) or a colour one (mode 3).

@@ -70,8 +70,7 @@ int message_dialogue(Screen& s, int top_row, std::string_view message, int colou
   bool mouse = false;
   if (static_cast<std::int16_t>(mouse_flag) != 0) mouse = s.pc.mouse_reset();
 
-  const CursorState saved_cursor = s.pc.cursor;
-  s.pc.cursor.visible = false;
+  const CursorState saved_cursor = hide_shown_cursor(s);
 
   const int first = r - 1;  // 0-based row of the box's first line
   std::array<Cell, kSavedRows * kScreenCols> saved{};
@@ -134,9 +133,7 @@ int message_dialogue(Screen& s, int top_row, std::string_view message, int colou
     for (int col = 0; col < kScreenCols; ++col)
       s.pc.cell(first + row, col) = saved[static_cast<std::size_t>(row * kScreenCols + col)];
 
-  s.pc.cursor.visible = saved_cursor.visible;
-  s.pc.cursor.start = saved_cursor.start;
-  s.pc.cursor.stop = saved_cursor.stop;
+  show_cursor_again(s, saved_cursor);
   return 0;
 }
 

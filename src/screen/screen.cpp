@@ -85,6 +85,18 @@ void set_cursor(Screen& s, int visible, int start, int stop) {
   sync_cursor(s);
 }
 
+CursorState hide_shown_cursor(Screen& s) {
+  const CursorState shown = s.pc.cursor;
+  s.pc.cursor.visible = false;
+  return shown;
+}
+
+void show_cursor_again(Screen& s, const CursorState& shown) {
+  s.pc.cursor.visible = shown.visible;
+  s.pc.cursor.start = shown.start;
+  s.pc.cursor.stop = shown.stop;
+}
+
 void set_colour(Screen& s, std::optional<int> foreground, std::optional<int> background) {
   check((!foreground || (*foreground >= 0 && *foreground <= 31)) &&
             (!background || (*background >= 0 && *background <= 15)),

@@ -13,7 +13,8 @@
 namespace nodeapp {
 
 // Everything the screen layer keeps for the run: the PC it draws on, the current colour, the
-// cursor, and the window stack.
+// cursor, and the window stack. The cursor is owned here; the platform's cursor is what the
+// display is told, and only the functions below write it.
 struct Screen {
   explicit Screen(Platform& platform) : pc(platform) {}
   Platform& pc;
@@ -34,6 +35,10 @@ std::uint8_t current_attribute(const Screen& s);
 void move_cursor(Screen& s, int row, int col);
 void set_cursor(Screen& s, int visible);
 void set_cursor(Screen& s, int visible, int start, int stop);
+// For a box drawn over whatever the display shows: hides the displayed cursor and returns it as
+// it was, to be given back with show_cursor_again. The screen layer's own cursor stays as it is.
+CursorState hide_shown_cursor(Screen& s);
+void show_cursor_again(Screen& s, const CursorState& shown);
 // Changes the given parts of the current colour; an omitted part keeps its value.
 void set_colour(Screen& s, std::optional<int> foreground, std::optional<int> background = std::nullopt);
 void write_text(Screen& s, std::string_view text);
