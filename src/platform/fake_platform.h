@@ -2,6 +2,8 @@
 // The PC for tests: cells and cursor in memory, a script of keys and mouse moves with time
 // stamps, and a virtual clock that jumps to the next scripted event or deadline whenever the
 // program waits. Drive C: is a fresh temporary directory, removed with the platform.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>

@@ -3,6 +3,7 @@
 // and the DOS services. The real implementation talks to the terminal and the host; the fake one
 // (tests) keeps everything in memory on a virtual clock.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
