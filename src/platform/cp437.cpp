@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string>
 
 namespace nodeapp {
@@ -79,6 +80,76 @@ int unicode_to_cp437(char32_t cp) {
     if (kTable[static_cast<std::size_t>(i)] == cp) return i;
   }
   return -1;
+}
+
+Charset charset_from_codeset(std::string_view codeset) {
+  std::string name;
+  for (char c : codeset) {
+    if (c != '-' && c != '_') name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  if (name == "UTF8") return Charset::utf8;
+  if (name == "ISO88591" || name == "LATIN1") return Charset::latin1;
+  if (name == "ISO885915" || name == "LATIN9") return Charset::latin9;
+  return Charset::ascii;
+}
+
+namespace {
+
+// Where ISO 8859-15 differs from ISO 8859-1.
+constexpr std::pair<std::uint8_t, char32_t> kLatin9[] = {
+    {0xA4, 0x20AC}, {0xA6, 0x0160}, {0xA8, 0x0161}, {0xB4, 0x017D},
+    {0xB8, 0x017E}, {0xBC, 0x0152}, {0xBD, 0x0153}, {0xBE, 0x0178}};
+
+// Whether the charset has this character as the byte of the same value (0xA0-0xFF).
+bool charset_has(char32_t cp, Charset charset) {
+  if (cp < 0xA0 || cp > 0xFF || charset == Charset::ascii || charset == Charset::utf8) return false;
+  if (charset == Charset::latin9) {
+    for (auto [byte, other] : kLatin9) {
+      if (byte == cp) return false;
+    }
+  }
+  return true;
+}
+
+// The DEC special graphics byte for the lines, corners, junctions and shades of code page 437
+// (0xB0-0xDA), double lines drawn single.
+constexpr std::string_view kDecBoxes = "aaaxuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl";
+
+// Other glyphs the DEC set has.
+constexpr std::pair<char32_t, char> kDecSymbols[] = {
+    {0x2666, '`'}, {0x00B0, 'f'}, {0x00B1, 'g'}, {0x2264, 'y'}, {0x2265, 'z'},
+    {0x03C0, '{'}, {0x00A3, '}'}, {0x00B7, '~'}, {0x2219, '~'}};
+
+// An ASCII look-alike for every code, for what neither the charset nor the DEC set has.
+constexpr std::string_view kAsciiLow = " oOv***.#o#*****><|!PS-|^v><L-^v";
+constexpr std::string_view kAsciiHigh =
+    "CueaaaaceeeiiiAA" "EaAooouuyOUcLYPf" "aiounNao?--%%!<>" "###|++++++|+++++"
+    "++++-++++++++=++" "+++++++++++#####" "aBGpSsutFOOd8fen" "=+><||/~o..vn2# ";
+static_assert(kAsciiLow.size() == 32 && kAsciiHigh.size() == 128);
+
+}  // namespace
+
+char32_t charset_byte_to_unicode(std::uint8_t byte, Charset charset) {
+  if (byte < 0xA0 || charset == Charset::ascii) return 0;
+  if (charset == Charset::latin9) {
+    for (auto [b, cp] : kLatin9) {
+      if (b == byte) return cp;
+    }
+  }
+  return byte;
+}
+
+EightBitGlyph cp437_eight_bit(std::uint8_t code, Charset charset) {
+  if (code >= 32 && code < 127) return {static_cast<char>(code), false};
+  const char32_t cp = kTable[code];
+  if (code >= 0xB0 && code <= 0xDA) return {kDecBoxes[code - 0xB0], true};
+  if (charset_has(cp, charset)) return {static_cast<char>(cp == 0xA0 ? ' ' : cp), false};
+  for (auto [glyph, byte] : kDecSymbols) {
+    if (glyph == cp) return {byte, true};
+  }
+  if (code < 32) return {kAsciiLow[code], false};
+  if (code == 127) return {'^', false};
+  return {kAsciiHigh[code - 128], false};
 }
 
 }  // namespace nodeapp

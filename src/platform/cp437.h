@@ -1,5 +1,6 @@
 #pragma once
-// Code page 437, the PC's character set, and its Unicode glyphs.
+// Code page 437, the PC's character set, and its Unicode glyphs; and how its characters reach a
+// terminal whose locale is not UTF-8.
 #include <cstdint>
 #include <string_view>
 
@@ -14,5 +15,24 @@ std::string_view cp437_utf8(std::uint8_t code);
 // The character code that shows this glyph, or -1 when code page 437 has none.
 // Code 0 is never returned; U+0020 gives 32.
 int unicode_to_cp437(char32_t cp);
+
+// The character set of the terminal's locale: what the terminal shows and sends.
+enum class Charset { utf8, latin1, latin9, ascii };
+
+// The charset a locale's codeset (nl_langinfo(CODESET)) names; unknown ones are taken as ASCII.
+Charset charset_from_codeset(std::string_view codeset);
+
+// The character a byte of 0x80 and up stands for in an 8-bit charset, 0 when none (the C1
+// range, and every such byte in ASCII).
+char32_t charset_byte_to_unicode(std::uint8_t byte, Charset charset);
+
+// How a character is shown in a charset that is not UTF-8: one byte, either from the charset
+// itself or, with dec_graphics, from the DEC special graphics set (lines, corners, shades),
+// which the terminal holds as G0 after ESC ( 0. Never a control byte or a byte 0x80-0x9f.
+struct EightBitGlyph {
+  char byte = ' ';
+  bool dec_graphics = false;
+};
+EightBitGlyph cp437_eight_bit(std::uint8_t code, Charset charset);
 
 }  // namespace nodeapp

@@ -7,6 +7,23 @@
 #include "platform/keys.h"
 
 namespace nodeapp {
+
+// Parameters of a control sequence: an optional private marker, ';'-separated parameters with
+// ':'-separated sub-parameters (-1 where empty), then intermediate bytes.
+struct CsiParams {
+  unsigned char marker = 0;
+  std::vector<std::vector<long>> p;
+  std::string intermediates;
+  bool bad = false;
+
+  std::size_t size() const { return p.size(); }
+  long sub(std::size_t i, std::size_t j, long fallback) const {
+    if (i >= p.size() || j >= p[i].size() || p[i][j] < 0) return fallback;
+    return p[i][j];
+  }
+  long get(std::size_t i, long fallback) const { return sub(i, 0, fallback); }
+};
+
 namespace {
 
 constexpr unsigned char kEscByte = 0x1b;
@@ -121,35 +138,8 @@ std::string typed(char32_t cp) {
   return keys::plain(static_cast<unsigned char>(code));
 }
 
-// xterm sends Alt 1, 5, 8, 0 as the 8-bit characters ±, µ, ¸, °.
-std::string eight_bit_alt_digit(char32_t cp) {
-  switch (cp) {
-    case 0xB1: return keys::kF1;
-    case 0xB5: return keys::kCtrlF5;
-    case 0xB8: return keys::kCtrlF8;
-    case 0xB0: return keys::kCtrlF10;
-    default: return {};
-  }
-}
-
-// Parameters of a control sequence: an optional private marker, ';'-separated parameters with
-// ':'-separated sub-parameters (-1 where empty), then intermediate bytes.
-struct Params {
-  unsigned char marker = 0;
-  std::vector<std::vector<long>> p;
-  std::string intermediates;
-  bool bad = false;
-
-  std::size_t size() const { return p.size(); }
-  long sub(std::size_t i, std::size_t j, long fallback) const {
-    if (i >= p.size() || j >= p[i].size() || p[i][j] < 0) return fallback;
-    return p[i][j];
-  }
-  long get(std::size_t i, long fallback) const { return sub(i, 0, fallback); }
-};
-
-Params parse_params(std::string_view s) {
-  Params r;
+CsiParams parse_params(std::string_view s) {
+  CsiParams r;
   std::size_t i = 0;
   if (!s.empty() && s[0] >= 0x3c && s[0] <= 0x3f) r.marker = static_cast<unsigned char>(s[i++]);
   bool any = false;
@@ -185,8 +175,8 @@ Params parse_params(std::string_view s) {
 
 // The parameters of the sequence just ended, which is then forgotten; one that ran past the
 // bound is bad.
-Params take_params(std::string& seq, bool& overflowed) {
-  Params p = parse_params(seq);
+CsiParams take_params(std::string& seq, bool& overflowed) {
+  CsiParams p = parse_params(seq);
   if (overflowed) p.bad = true;
   seq.clear();
   overflowed = false;
@@ -195,16 +185,16 @@ Params take_params(std::string& seq, bool& overflowed) {
 
 // Modifier bits from an xterm/kitty modifier parameter; Super, Meta and the lock keys count as
 // nothing here.
-int mods_of(const Params& p, std::size_t i) {
+int mods_of(const CsiParams& p, std::size_t i) {
   long m = p.sub(i, 0, 1);
   return m < 1 ? 0 : static_cast<int>((m - 1) & (kShift | kAlt | kCtrl));
 }
 
 // kitty's event type sub-parameter: 3 is a key release.
-bool is_release(const Params& p) { return p.sub(1, 1, 1) == 3; }
+bool is_release(const CsiParams& p) { return p.sub(1, 1, 1) == 3; }
 
 // The number of a "CSI n ~" key, with the modifiers the number itself implies.
-bool tilde_key(long n, bool linux_console, int& key, int& implied) {
+bool tilde_key(long n, KeyFamily family, int& key, int& implied) {
   implied = 0;
   switch (n) {
     case 1: case 7: key = kHome; return true;
@@ -222,7 +212,7 @@ bool tilde_key(long n, bool linux_console, int& key, int& implied) {
   static constexpr std::pair<long, int> kShiftedF[] = {
       {23, kF1}, {24, kF2}, {25, kF3}, {26, kF4}, {28, kF5},
       {29, kF6}, {31, kF7}, {32, kF8}, {33, kF9}, {34, kF10}};
-  if (!linux_console && (n == 23 || n == 24)) {
+  if (family != KeyFamily::linux_console && (n == 23 || n == 24)) {
     key = n == 23 ? kF11 : kF12;
     return true;
   }
@@ -273,9 +263,8 @@ void KeyDecoder::update_deadline() {
 // with that key, anything longer is dropped.
 void KeyDecoder::settle(std::vector<InputEvent>& out) {
   State s = state_;
-  bool prefix = alt_prefix_;
+  const bool prefix = take_alt_prefix() != 0;
   state_ = State::ground;
-  alt_prefix_ = false;
   bool empty = seq_.empty() && !seq_overflow_;
   seq_.clear();
   seq_overflow_ = false;
@@ -308,8 +297,14 @@ void KeyDecoder::emit(std::string key, std::vector<InputEvent>& out) {
 
 // An Esc followed a sequence that is not a key (a reply, a mouse report): that Esc was a key.
 void KeyDecoder::flush_alt_prefix(std::vector<InputEvent>& out) {
-  if (alt_prefix_ && !paste_) emit(keys::kEsc, out);
+  if (take_alt_prefix() != 0 && !paste_) emit(keys::kEsc, out);
+}
+
+// The Alt an Esc before the sequence gave (kAlt or 0), which the sequence then has used.
+int KeyDecoder::take_alt_prefix() {
+  const int alt = alt_prefix_ ? kAlt : 0;
   alt_prefix_ = false;
+  return alt;
 }
 
 void KeyDecoder::step(unsigned char b, std::vector<InputEvent>& out) {
@@ -320,13 +315,12 @@ void KeyDecoder::step(unsigned char b, std::vector<InputEvent>& out) {
     case State::csi_linux:
       state_ = State::ground;
       if (b >= 'A' && b <= 'E') {
-        int extra = alt_prefix_ ? kAlt : 0;
-        alt_prefix_ = false;
-        if (!paste_) special(kF1 + (b - 'A'), extra, false, out);
+        const int alt = take_alt_prefix();
+        if (!paste_) special(kF1 + (b - 'A'), alt, false, out);
       } else if (b >= 0x40 && b <= 0x7e) {
         flush_alt_prefix(out);
       } else {
-        alt_prefix_ = false;
+        take_alt_prefix();
         step(b, out);
       }
       break;
@@ -341,7 +335,7 @@ void KeyDecoder::step(unsigned char b, std::vector<InputEvent>& out) {
         state_ = State::ground;
       } else {
         state_ = State::esc;
-        alt_prefix_ = false;
+        take_alt_prefix();
         step(b, out);
       }
       break;
@@ -353,11 +347,15 @@ void KeyDecoder::step(unsigned char b, std::vector<InputEvent>& out) {
 void KeyDecoder::ground(unsigned char b, std::vector<InputEvent>& out) {
   if (b == kEscByte) {
     state_ = State::esc;
-    alt_prefix_ = false;
+    take_alt_prefix();
   } else if (b < 0x20 || b == 0x7f) {
     control(b, out);
   } else if (b < 0x80) {
     emit(keys::plain(b), out);
+  } else if (options_.charset != Charset::utf8) {
+    // An 8-bit charset: the byte is the character (none in ASCII or the C1 range).
+    const char32_t cp = charset_byte_to_unicode(b, options_.charset);
+    if (cp != 0) emit(typed(cp), out);
   } else {
     utf8_alt_ = false;
     if (b >= 0xc2 && b <= 0xdf) {
@@ -373,10 +371,7 @@ void KeyDecoder::ground(unsigned char b, std::vector<InputEvent>& out) {
       utf8_cp_ = b & 0x07;
       utf8_min_ = 0x10000;
     } else {
-      // Not the start of a character. A terminal that sends Alt as the eighth bit outside a
-      // UTF-8 locale sends Alt 1 as the byte B1.
-      if (!paste_) emit(eight_bit_alt_digit(b), out);
-      return;
+      return;  // not the start of a character
     }
     state_ = State::utf8;
   }
@@ -390,7 +385,7 @@ void KeyDecoder::control(unsigned char b, std::vector<InputEvent>& out) {
   } else if (paste_) {
     if (b == '\t') emit(keys::plain(9), out);
   } else if (b == 0x08 || b == 0x7f) {
-    unsigned char erase = options_.verase == 0x08 || options_.verase == 0x7f ? options_.verase : 0x7f;
+    const unsigned char erase = options_.verase == 0x08 ? 0x08 : 0x7f;
     emit(b == erase ? keys::kBackspace : keys::kCtrlBackspace, out);
   } else if (b == 0) {
     emit(keys::extended(3), out);  // Ctrl 2 / Ctrl Space
@@ -418,8 +413,7 @@ void KeyDecoder::after_esc(unsigned char b, std::vector<InputEvent>& out) {
     string_empty_ = true;
     return;
   }
-  bool prefix = alt_prefix_;
-  alt_prefix_ = false;
+  const bool prefix = take_alt_prefix() != 0;
   state_ = State::ground;
   if (paste_) {
     step(b, out);  // an Esc inside pasted text is dropped
@@ -428,7 +422,7 @@ void KeyDecoder::after_esc(unsigned char b, std::vector<InputEvent>& out) {
   if (prefix) emit(keys::kEsc, out);
   if (b >= 0x80) {
     // Alt with a non-ASCII character: read the character whole, then drop it.
-    if (b < 0xc2 || b > 0xf4) return;
+    if (options_.charset != Charset::utf8 || b < 0xc2 || b > 0xf4) return;
     ground(b, out);
     if (state_ == State::utf8) utf8_alt_ = true;
     return;
@@ -487,7 +481,7 @@ void KeyDecoder::collect(unsigned char b) {
 // A control byte, DEL or a non-ASCII byte breaks the sequence: drop it and take the byte afresh.
 void KeyDecoder::break_sequence(unsigned char b, std::vector<InputEvent>& out) {
   state_ = State::ground;
-  alt_prefix_ = false;
+  take_alt_prefix();
   seq_.clear();
   seq_overflow_ = false;
   step(b, out);
@@ -522,25 +516,25 @@ void KeyDecoder::in_utf8(unsigned char b, std::vector<InputEvent>& out) {
   character(cp, out);
 }
 
-void KeyDecoder::character(char32_t cp, std::vector<InputEvent>& out) {
-  if (!paste_) {
-    std::string fallback = eight_bit_alt_digit(cp);
-    if (!fallback.empty()) {
-      emit(std::move(fallback), out);
-      return;
-    }
-  }
-  emit(typed(cp), out);
-}
+void KeyDecoder::character(char32_t cp, std::vector<InputEvent>& out) { emit(typed(cp), out); }
 
 void KeyDecoder::special(int key, int mods, bool mods_given, std::vector<InputEvent>& out) {
-  if (!mods_given && options_.linux_console && linux_modifiers) {
-    int state = linux_modifiers();
-    if (state & 1) mods |= kShift;
-    if (state & 4) mods |= kCtrl;
-    if (state & 8) mods |= kAlt;
+  InputEvent e;
+  e.key = compose(key, mods);
+  if (!mods_given && options_.family == KeyFamily::linux_console) {
+    e.bare_key = key;
+    e.bare_mods = mods;
   }
-  emit(compose(key, mods), out);
+  out.push_back(std::move(e));
+}
+
+std::string with_console_modifiers(const InputEvent& event, int shift_state) {
+  if (event.bare_key < 0) return event.key;
+  int mods = event.bare_mods;
+  if (shift_state & 1) mods |= kShift;
+  if (shift_state & 4) mods |= kCtrl;
+  if (shift_state & 8) mods |= kAlt;
+  return compose(event.bare_key, mods);
 }
 
 // A key named by its code (kitty's CSI u, xterm's modifyOtherKeys), with modifiers.
@@ -569,9 +563,10 @@ void KeyDecoder::key_code(std::uint32_t code, int mods, std::uint32_t shifted, s
     static constexpr std::string_view kKeypadChars = "./*-+\r=,";
     static constexpr int kKeypadCursor[] = {kLeft, kRight, kUp, kDown, kPgUp, kPgDn, kHome, kEnd, kIns, kDel};
     if (code >= 57399 && code <= 57408) {
-      key_code('0' + (code - 57399), mods, 0, out);
+      key_code('0' + (code - 57399), mods, '0' + (code - 57399), out);
     } else if (code >= 57409 && code <= 57416) {
-      key_code(static_cast<unsigned char>(kKeypadChars[code - 57409]), mods, 0, out);
+      const auto c = static_cast<unsigned char>(kKeypadChars[code - 57409]);
+      key_code(c, mods, c, out);
     } else if (code >= 57417 && code <= 57426) {
       special(kKeypadCursor[code - 57417], mods, true, out);
     }
@@ -622,96 +617,81 @@ void KeyDecoder::finish_x10_mouse(std::vector<InputEvent>& out) {
   mouse(button, col, row, false, out);
 }
 
+namespace {
+
+// Keys that a CSI sequence names by its final byte alone, as in CSI 1 ; mods A. Some imply
+// modifiers of their own, which then count as the ones the terminal sent.
+struct FinalKey {
+  unsigned char final_byte;
+  int key;
+  int implied;
+};
+constexpr FinalKey kCsiKeys[] = {
+    {'A', kUp, 0},      {'B', kDown, 0},  {'C', kRight, 0},  {'D', kLeft, 0},
+    {'H', kHome, 0},    {'F', kEnd, 0},   {'Q', kF2, 0},     {'S', kF4, 0},
+    {'Z', kBackTab, kShift},
+    {'a', kUp, kShift}, {'b', kDown, kShift}, {'c', kRight, kShift}, {'d', kLeft, kShift},  // rxvt
+};
+
+// SS3 keys: the cursor keys of application cursor mode, F1-F4, rxvt's Ctrl + arrow.
+constexpr FinalKey kSs3Keys[] = {
+    {'A', kUp, 0},    {'B', kDown, 0},  {'C', kRight, 0}, {'D', kLeft, 0}, {'H', kHome, 0},
+    {'F', kEnd, 0},   {'P', kF1, 0},    {'Q', kF2, 0},    {'R', kF3, 0},   {'S', kF4, 0},
+    {'a', kUp, kCtrl}, {'b', kDown, kCtrl}, {'c', kRight, kCtrl}, {'d', kLeft, kCtrl},
+};
+
+const FinalKey* find_key(const FinalKey* begin, const FinalKey* end, unsigned char final_byte) {
+  for (const FinalKey* k = begin; k != end; ++k) {
+    if (k->final_byte == final_byte) return k;
+  }
+  return nullptr;
+}
+
+// The key of a CSI sequence whose final byte alone does not say it; -1 when it is no key.
+int csi_key_by_params(unsigned char final_byte, const CsiParams& p, KeyFamily family) {
+  switch (final_byte) {
+    case 'P':
+      // With parameters F1 (CSI 1 ; mods P); alone it is st's Delete, kitty's F1 and the Linux
+      // console's Pause.
+      if (p.size() > 0) return kF1;
+      return family == KeyFamily::kitty ? kF1 : family == KeyFamily::linux_console ? -1 : kDel;
+    case 'R':
+      return p.size() == 0 ? kF3 : -1;  // with parameters it is a cursor position report
+    case 'h':
+    case 'l':
+      // st outside keypad mode: Insert is CSI 4 h, Shift Insert CSI 4 l.
+      return p.size() == 1 && p.get(0, -1) == 4 ? kIns : -1;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
 void KeyDecoder::finish_csi(unsigned char final_byte, std::vector<InputEvent>& out) {
   state_ = State::ground;
-  const Params p = take_params(seq_, seq_overflow_);
+  const CsiParams p = take_params(seq_, seq_overflow_);
   if (p.bad) {
     flush_alt_prefix(out);
     return;
   }
   if (paste_) {
     if (p.marker == 0 && p.intermediates.empty() && final_byte == '~' && p.get(0, -1) == 201) paste_ = false;
-    alt_prefix_ = false;
+    take_alt_prefix();
     return;
   }
-  // Replies and reports: never keys.
   if (p.marker != 0 || !p.intermediates.empty()) {
     flush_alt_prefix(out);
-    if (p.marker == '<' && (final_byte == 'M' || final_byte == 'm') && p.intermediates.empty()) {
-      mouse(static_cast<int>(p.get(0, 0)), static_cast<int>(p.get(1, 1)), static_cast<int>(p.get(2, 1)),
-            final_byte == 'm', out);
-    } else if (p.marker == '?' && final_byte == 'y' && p.intermediates == "$" && p.get(0, -1) == 2026) {
-      decrpm_2026_ = static_cast<int>(p.get(1, 0));
-    } else if (p.marker == '?' && final_byte == 'c') {
-      da1_seen_ = true;
-    }
+    reply(final_byte, p, out);
     return;
   }
-  int extra = alt_prefix_ ? kAlt : 0;
-  bool has_mods = p.size() >= 2;
-  if (has_mods && is_release(p)) {
-    alt_prefix_ = false;
+  if (p.size() >= 2 && is_release(p)) {
+    take_alt_prefix();
     return;
   }
-  int mods = (has_mods ? mods_of(p, 1) : 0) | extra;
-  int key = -1;
   switch (final_byte) {
-    case 'A': key = kUp; break;
-    case 'B': key = kDown; break;
-    case 'C': key = kRight; break;
-    case 'D': key = kLeft; break;
-    case 'H': key = kHome; break;
-    case 'F': key = kEnd; break;
-    case 'P': key = kF1; break;
-    case 'Q': key = kF2; break;
-    case 'S': key = kF4; break;
-    case 'R':
-      if (p.size() == 0) key = kF3;  // with parameters it is a cursor position report
-      break;
-    case 'Z':
-      alt_prefix_ = false;
-      special(kBackTab, mods | kShift, true, out);
-      return;
-    case 'a': case 'b': case 'c': case 'd': {  // rxvt: Shift + arrow
-      static constexpr int kArrows[] = {kUp, kDown, kRight, kLeft};
-      alt_prefix_ = false;
-      special(kArrows[final_byte - 'a'], mods | kShift, true, out);
-      return;
-    }
-    case '~': case '^': case '$': case '@': {
-      long n = p.get(0, -1);
-      if (final_byte == '~' && n == 200) {
-        flush_alt_prefix(out);
-        paste_ = true;
-        return;
-      }
-      alt_prefix_ = false;
-      if (final_byte == '~' && n == 27 && p.size() >= 3) {  // xterm modifyOtherKeys
-        key_code(static_cast<std::uint32_t>(p.get(2, 0)), mods, 0, out);
-        return;
-      }
-      // rxvt marks the modifiers in the final byte: ^ Ctrl, $ Shift, @ Ctrl+Shift.
-      int style = final_byte == '^' ? kCtrl : final_byte == '$' ? kShift : final_byte == '@' ? kCtrl | kShift : 0;
-      int implied = 0;
-      if (tilde_key(n, options_.linux_console, key, implied)) {
-        special(key, mods | style | implied, has_mods || style != 0, out);
-      }
-      return;
-    }
-    case 'u': {  // kitty: CSI code[:shifted[:base]] ; mods[:event] ; text u
-      alt_prefix_ = false;
-      if (p.size() == 0) return;
-      auto code = static_cast<std::uint32_t>(p.sub(0, 0, 0));
-      auto shifted = static_cast<std::uint32_t>(p.sub(0, 1, 0));
-      if (p.size() >= 3 && (mods & (kCtrl | kAlt)) == 0 && p.get(2, 0) > 0) {
-        for (long cp : p.p[2]) {
-          if (cp > 0) emit(typed(static_cast<char32_t>(cp)), out);
-        }
-        return;
-      }
-      key_code(code, mods, shifted, out);
-      return;
-    }
+    case '~': case '^': case '$': case '@': tilde(final_byte, p, out); return;
+    case 'u': kitty_key(p, out); return;
     case 'M':
       if (p.size() == 3) {  // rxvt's decimal mouse report, button + 32
         flush_alt_prefix(out);
@@ -720,49 +700,101 @@ void KeyDecoder::finish_csi(unsigned char final_byte, std::vector<InputEvent>& o
         return;
       }
       break;
-    default:
-      break;
+    default: break;
+  }
+  int key = csi_key_by_params(final_byte, p, options_.family);
+  int implied = 0;
+  if (const FinalKey* k = find_key(std::begin(kCsiKeys), std::end(kCsiKeys), final_byte)) {
+    key = k->key;
+    implied = k->implied;
   }
   if (key < 0) {
     flush_alt_prefix(out);  // focus reports, cursor reports and all unknown sequences
     return;
   }
-  alt_prefix_ = false;
-  special(key, mods, has_mods, out);
+  const bool has_mods = p.size() >= 2;
+  const int mods = (has_mods ? mods_of(p, 1) : 0) | take_alt_prefix() | implied;
+  special(key, mods, has_mods || implied != 0, out);
+}
+
+// Replies and reports: never keys.
+void KeyDecoder::reply(unsigned char final_byte, const CsiParams& p, std::vector<InputEvent>& out) {
+  if (p.marker == '<' && (final_byte == 'M' || final_byte == 'm') && p.intermediates.empty()) {
+    mouse(static_cast<int>(p.get(0, 0)), static_cast<int>(p.get(1, 1)), static_cast<int>(p.get(2, 1)),
+          final_byte == 'm', out);
+  } else if (p.marker == '?' && final_byte == 'y' && p.intermediates == "$" && p.get(0, -1) == 2026) {
+    decrpm_2026_ = static_cast<int>(p.get(1, 0));
+  } else if (p.marker == '?' && final_byte == 'c') {
+    da1_seen_ = true;
+  }
+}
+
+// CSI n ~ and rxvt's forms, which mark the modifiers in the final byte: ^ Ctrl, $ Shift,
+// @ Ctrl + Shift.
+void KeyDecoder::tilde(unsigned char final_byte, const CsiParams& p, std::vector<InputEvent>& out) {
+  const long n = p.get(0, -1);
+  if (final_byte == '~' && n == 200) {
+    flush_alt_prefix(out);
+    paste_ = true;
+    return;
+  }
+  const bool has_mods = p.size() >= 2;
+  const int mods = (has_mods ? mods_of(p, 1) : 0) | take_alt_prefix();
+  if (final_byte == '~' && n == 27 && p.size() >= 3) {  // xterm modifyOtherKeys
+    key_code(static_cast<std::uint32_t>(p.get(2, 0)), mods, 0, out);
+    return;
+  }
+  const int style = final_byte == '^' ? kCtrl : final_byte == '$' ? kShift : final_byte == '@' ? kCtrl | kShift : 0;
+  int key = -1;
+  int implied = 0;
+  if (tilde_key(n, options_.family, key, implied)) special(key, mods | style | implied, has_mods || style != 0, out);
+}
+
+// kitty: CSI code[:shifted[:base]] ; mods[:event] ; text u
+void KeyDecoder::kitty_key(const CsiParams& p, std::vector<InputEvent>& out) {
+  const int mods = (p.size() >= 2 ? mods_of(p, 1) : 0) | take_alt_prefix();
+  if (p.size() == 0) return;
+  const auto code = static_cast<std::uint32_t>(p.sub(0, 0, 0));
+  const auto shifted = static_cast<std::uint32_t>(p.sub(0, 1, 0));
+  if (p.size() >= 3 && (mods & (kCtrl | kAlt)) == 0 && p.get(2, 0) > 0) {
+    for (long cp : p.p[2]) {
+      if (cp > 0) emit(typed(static_cast<char32_t>(cp)), out);
+    }
+    return;
+  }
+  key_code(code, mods, shifted, out);
 }
 
 void KeyDecoder::finish_ss3(unsigned char final_byte, std::vector<InputEvent>& out) {
   state_ = State::ground;
-  const Params p = take_params(seq_, seq_overflow_);
-  int extra = alt_prefix_ ? kAlt : 0;
-  alt_prefix_ = false;
+  const CsiParams p = take_params(seq_, seq_overflow_);
+  const int alt = take_alt_prefix();
   if (paste_ || p.bad) return;
   // Old xterm put the modifier into SS3 itself: ESC O 5 P is Ctrl F1.
-  bool has_mods = p.size() > 0;
-  int mods = (has_mods ? mods_of(p, p.size() - 1) : 0) | extra;
-  switch (final_byte) {
-    case 'A': special(kUp, mods, has_mods, out); return;
-    case 'B': special(kDown, mods, has_mods, out); return;
-    case 'C': special(kRight, mods, has_mods, out); return;
-    case 'D': special(kLeft, mods, has_mods, out); return;
-    case 'H': special(kHome, mods, has_mods, out); return;
-    case 'F': special(kEnd, mods, has_mods, out); return;
-    case 'P': special(kF1, mods, has_mods, out); return;
-    case 'Q': special(kF2, mods, has_mods, out); return;
-    case 'R': special(kF3, mods, has_mods, out); return;
-    case 'S': special(kF4, mods, has_mods, out); return;
-    case 'a': special(kUp, mods | kCtrl, true, out); return;  // rxvt: Ctrl + arrow
-    case 'b': special(kDown, mods | kCtrl, true, out); return;
-    case 'c': special(kRight, mods | kCtrl, true, out); return;
-    case 'd': special(kLeft, mods | kCtrl, true, out); return;
-    case 'M': key_code(13, mods, 0, out); return;  // keypad Enter
-    case 'I': key_code(9, mods, 0, out); return;
-    case 'X': key_code('=', mods, 0, out); return;
-    default: break;
+  const bool has_mods = p.size() > 0;
+  const int mods = (has_mods ? mods_of(p, p.size() - 1) : 0) | alt;
+  // The application keypad: the same keys as the main keyboard's. The Linux console sends its
+  // + - * / as l S R Q, where others have , and F4 F3 F2.
+  if (options_.family == KeyFamily::linux_console) {
+    static constexpr std::pair<unsigned char, char> kConsoleKeypad[] = {{'l', '+'}, {'S', '-'}, {'R', '*'}, {'Q', '/'}};
+    for (auto [f, c] : kConsoleKeypad) {
+      if (f == final_byte) {
+        key_code(static_cast<unsigned char>(c), mods, static_cast<unsigned char>(c), out);
+        return;
+      }
+    }
   }
-  // The application keypad: j..y are * + , - . / 0..9.
-  static constexpr std::string_view kKeypad = "*+,-./0123456789";
-  if (final_byte >= 'j' && final_byte <= 'y') key_code(static_cast<unsigned char>(kKeypad[final_byte - 'j']), mods, 0, out);
+  if (const FinalKey* k = find_key(std::begin(kSs3Keys), std::end(kSs3Keys), final_byte)) {
+    special(k->key, mods | k->implied, has_mods || k->implied != 0, out);
+    return;
+  }
+  static constexpr std::string_view kKeypad = "*+,-./0123456789";  // j..y
+  unsigned char c = 0;
+  if (final_byte == 'M') c = '\r';
+  if (final_byte == 'I') c = '\t';
+  if (final_byte == 'X') c = '=';
+  if (final_byte >= 'j' && final_byte <= 'y') c = static_cast<unsigned char>(kKeypad[final_byte - 'j']);
+  if (c != 0) key_code(c, mods, c, out);
 }
 
 }  // namespace nodeapp

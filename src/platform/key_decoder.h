@@ -4,26 +4,48 @@
 // clock reads. The caller passes each chunk's arrival time and calls expire() once
 // deadline_us() has passed without a byte, which settles a lone Esc.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/platform.h"
 
 namespace nodeapp {
+
+struct CsiParams;  // the parameters of a control sequence (key_decoder.cpp)
 
 struct InputEvent {
   enum class Kind { key, mouse } kind = Kind::key;
   std::string key;   // key text when kind == key
   MouseState mouse;  // when kind == mouse: x = 8*(col-1), y = 8*(row-1), left button state
+  // A function or cursor key from a terminal whose sequences carry no modifiers (the Linux
+  // console): `key` is the key with only what the sequence implied, and the caller adds the
+  // modifiers held at the moment through with_console_modifiers(). -1 for every other event.
+  int bare_key = -1;
+  int bare_mods = 0;
+};
+
+// The key of an event with bare_key set, with the Linux console's shift state added as ioctl
+// TIOCLINUX subcode 6 reports it (1 shift, 4 ctrl, 8 alt; AltGr, 2, counts as nothing).
+std::string with_console_modifiers(const InputEvent& event, int shift_state);
+
+// Where terminals' keys really differ, the family tells the decoder which meaning to take.
+enum class KeyFamily {
+  generic,        // xterm and its kin, rxvt, st, PuTTY, tmux, GNU screen: a bare CSI P is st's Delete
+  kitty,          // a bare CSI P is F1, as in kitty's own key encoding
+  linux_console,  // no modifiers in key sequences; CSI P is Pause; CSI 23~..34~ are Shift F1..F10;
+                  // its application keypad sends + - * / as SS3 l S R Q
 };
 
 class KeyDecoder {
  public:
   struct Options {
-    unsigned char verase = 0x7f;  // termios VERASE: this byte is Backspace (8); the other of 0x08/0x7f is Ctrl Backspace (127)
-    bool linux_console = false;   // TERM=linux: function keys carry no modifiers; ask linux_modifiers
+    // termios VERASE: this byte is Backspace (8); the other of 0x08/0x7f is Ctrl Backspace
+    // (127). A VERASE that is neither makes 0x7f Backspace.
+    unsigned char verase = 0x7f;
+    KeyFamily family = KeyFamily::generic;
+    Charset charset = Charset::utf8;  // the locale's charset: how bytes of 0x80 and up are read
   };
 
   // A lone Esc waits this long for a following byte before it is the Esc key.
@@ -34,11 +56,6 @@ class KeyDecoder {
   static constexpr std::int64_t kPasteIdleUs = 1'000'000;
 
   explicit KeyDecoder(Options options);
-
-  // On the Linux console: returns the shift state bits as ioctl TIOCLINUX subcode 6 reports them
-  // (1 shift, 4 ctrl, 8 alt); the real platform sets it. Asked only for a function or cursor key
-  // whose sequence carries no modifiers.
-  std::function<int()> linux_modifiers;
 
   // Bytes that arrived at now_us (microseconds, monotonic); complete events are appended.
   // A pending state whose deadline has already passed is settled first, as expire() would.
@@ -75,6 +92,9 @@ class KeyDecoder {
   void in_string(unsigned char b, std::vector<InputEvent>& out);
   void in_utf8(unsigned char b, std::vector<InputEvent>& out);
   void finish_csi(unsigned char final_byte, std::vector<InputEvent>& out);
+  void reply(unsigned char final_byte, const CsiParams& p, std::vector<InputEvent>& out);
+  void tilde(unsigned char final_byte, const CsiParams& p, std::vector<InputEvent>& out);
+  void kitty_key(const CsiParams& p, std::vector<InputEvent>& out);
   void finish_ss3(unsigned char final_byte, std::vector<InputEvent>& out);
   void finish_x10_mouse(std::vector<InputEvent>& out);
   void character(char32_t cp, std::vector<InputEvent>& out);
@@ -83,6 +103,7 @@ class KeyDecoder {
   void mouse(int button, int col, int row, bool release, std::vector<InputEvent>& out);
   void emit(std::string key, std::vector<InputEvent>& out);
   void flush_alt_prefix(std::vector<InputEvent>& out);
+  int take_alt_prefix();
   void settle(std::vector<InputEvent>& out);
   void update_deadline();
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -23,12 +25,24 @@ int linux_shift_state(int fd) {
   return static_cast<unsigned char>(arg);
 }
 
+// The charset of the user's locale (LC_ALL, LC_CTYPE, LANG). The process's own locale is put
+// back at once, so that nothing else (upper-casing names, say) starts to follow it.
+Charset locale_charset() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return Charset::ascii;
+  const Charset charset = charset_from_codeset(nl_langinfo(CODESET));
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return charset;
+}
+
 }  // namespace
 
-RealPlatform::RealPlatform(const TerminalKind& kind)
-    : kind_(kind), start_(std::chrono::steady_clock::now()), dos_(Dos::for_host()) {
+RealPlatform::RealPlatform(const TerminalKind& kind, Charset charset)
+    : kind_(kind), charset_(charset), start_(std::chrono::steady_clock::now()), dos_(Dos::for_host()) {
   writer_.colour = kind.colour;
   writer_.linux_console = kind.linux_console;
+  writer_.charset = charset_;
 }
 
 RealPlatform::~RealPlatform() { restore(); }
@@ -37,12 +51,9 @@ bool RealPlatform::open(const std::string& device, std::string& error) {
   if (!term_.open(device, kind_, error)) return false;
   KeyDecoder::Options options;
   options.verase = term_.verase();
-  options.linux_console = kind_.linux_console;
+  options.family = kind_.keys;
+  options.charset = charset_;
   decoder_.emplace(options);
-  if (kind_.linux_console) {
-    const int fd = term_.fd();
-    decoder_->linux_modifiers = [fd] { return linux_shift_state(fd); };
-  }
   follow_resize();
   if (kind_.queries) {
     term_.write_all(kTerminalQueries);
@@ -116,6 +127,8 @@ void RealPlatform::pump() {
   if (screen_hidden()) return;
   for (auto& e : events_) {
     if (e.kind == InputEvent::Kind::key) {
+      // The console's function keys carry no modifiers: those held now are the key's.
+      if (e.bare_key >= 0) e.key = with_console_modifiers(e, linux_shift_state(term_.fd()));
       if (keys_.size() < kKeyBufferSize) keys_.push_back(std::move(e.key));
     } else if (mouse_on_) {
       if (mouse_pending_.size() < kKeyBufferSize) mouse_pending_.push_back(e.mouse);
@@ -240,14 +253,19 @@ MouseState RealPlatform::mouse_state() {
 bool RealPlatform::streams_redirected() const { return !::isatty(0) || !::isatty(1); }
 
 std::unique_ptr<RealPlatform> open_real_platform_on(const std::string& device, const TerminalEnvironment& env,
-                                                    std::string& error) {
-  auto platform = std::make_unique<RealPlatform>(classify_terminal(env));
+                                                    std::string& error, Charset charset) {
+  const TerminalKind kind = classify_terminal(env);
+  if (!kind.full_screen) {
+    error = "needs a full-screen terminal; TERM=" + env.term + " cannot show one";
+    return nullptr;
+  }
+  auto platform = std::make_unique<RealPlatform>(kind, charset);
   if (!platform->open(device, error)) return nullptr;
   return platform;
 }
 
 std::unique_ptr<RealPlatform> open_real_platform(std::string& error) {
-  return open_real_platform_on("/dev/tty", environment_from_process(), error);
+  return open_real_platform_on("/dev/tty", environment_from_process(), error, locale_charset());
 }
 
 }  // namespace nodeapp

@@ -43,7 +43,8 @@ class RealPlatform final : public Platform {
   // Blinking cells change between shown and hidden this often, the PC adapter's rate.
   static constexpr std::int64_t kBlinkHalfPeriodUs = 266'667;
 
-  explicit RealPlatform(const TerminalKind& kind);
+  // charset: what the terminal shows and sends (its locale's).
+  RealPlatform(const TerminalKind& kind, Charset charset);
   ~RealPlatform() override;
   RealPlatform(const RealPlatform&) = delete;
   RealPlatform& operator=(const RealPlatform&) = delete;
@@ -72,7 +73,7 @@ class RealPlatform final : public Platform {
  private:
   friend std::unique_ptr<RealPlatform> open_real_platform_on(const std::string& device,
                                                              const TerminalEnvironment& env,
-                                                             std::string& error);
+                                                             std::string& error, Charset charset);
   bool open(const std::string& device, std::string& error);
 
   std::int64_t now_us() const;
@@ -87,6 +88,7 @@ class RealPlatform final : public Platform {
   [[noreturn]] void terminal_gone();
 
   TerminalKind kind_;
+  Charset charset_;
   WriterOptions writer_;
   Terminal term_;
   std::optional<KeyDecoder> decoder_;
@@ -109,11 +111,12 @@ class RealPlatform final : public Platform {
   Dos dos_;
 };
 
-// Opens the platform on /dev/tty with the process's TERM, COLORTERM and NO_COLOR. nullptr with
-// the reason in `error` when there is no terminal.
+// Opens the platform on /dev/tty with the process's TERM, COLORTERM and NO_COLOR, and the
+// charset of its locale. nullptr with the reason in `error` when there is no terminal, or one
+// that cannot show a full screen (TERM=dumb): nothing has been sent to it then.
 std::unique_ptr<RealPlatform> open_real_platform(std::string& error);
-// The same on a given terminal device and environment (tests use a pseudo-terminal).
+// The same on a given terminal device, environment and charset (tests use a pseudo-terminal).
 std::unique_ptr<RealPlatform> open_real_platform_on(const std::string& device, const TerminalEnvironment& env,
-                                                    std::string& error);
+                                                    std::string& error, Charset charset = Charset::utf8);
 
 }  // namespace nodeapp

@@ -30,6 +30,8 @@ const std::string_view kSyncEnd = "\x1b[?2026l";
 const std::string_view kCursorShow = "\x1b[?25h";
 const std::string_view kCursorHide = "\x1b[?25l";
 const std::string_view kClear = "\x1b[0m\x1b[2J";
+const std::string_view kDecGraphics = "\x1b(0";
+const std::string_view kAsciiSet = "\x1b(B";
 
 // The look of a cell right after the screen was cleared with the default rendition.
 constexpr Look kClearedLook{32, Rendition{kAny, kDefault, kAny, 0, 0}};
@@ -235,7 +237,16 @@ class Painter {
   // The glyph at the cursor; the terminal's cursor moves one right, and its place is no longer
   // certain once it reaches the terminal's last column.
   void put_glyph(std::uint8_t glyph) {
-    out_ += cp437_utf8(glyph);
+    if (options_.charset == Charset::utf8) {
+      out_ += cp437_utf8(glyph);
+    } else {
+      const EightBitGlyph g = cp437_eight_bit(glyph, options_.charset);
+      if (g.dec_graphics != view_.dec_graphics) {
+        out_ += g.dec_graphics ? kDecGraphics : kAsciiSet;
+        view_.dec_graphics = g.dec_graphics;
+      }
+      out_ += g.byte;
+    }
     view_.cursor_col += 1;
     if (view_.cursor_col >= term_cols_) {
       view_.cursor_row = -1;
@@ -252,7 +263,13 @@ class Painter {
     for (int k = view_.cursor_col; k < col; ++k) {
       const Look& shown = view_.looks[static_cast<std::size_t>(row * kScreenCols + k)];
       if (merged(*view_.sgr, shown.style) != *view_.sgr) return;
-      fill_cost += cp437_utf8(shown.glyph).size();
+      if (options_.charset == Charset::utf8) {
+        fill_cost += cp437_utf8(shown.glyph).size();
+      } else {
+        // Only within one G0 set, so that the rewrite is one byte a cell.
+        if (cp437_eight_bit(shown.glyph, options_.charset).dec_graphics != view_.dec_graphics) return;
+        fill_cost += 1;
+      }
       if (fill_cost >= move_cost) return;
     }
     for (int k = view_.cursor_col; k < col; ++k)
@@ -335,6 +352,9 @@ std::string write_frame(TerminalView& view, const FrameInput& frame, const Write
   std::string cells_out;
   if (!view.painted || view.notice || view.rows != frame.term_rows || view.cols != frame.term_cols) {
     cells_out += kClear;
+    // Whatever ran before may have left G0 on another set.
+    if (options.charset != Charset::utf8) cells_out += kAsciiSet;
+    view.dec_graphics = false;
     view.painted = true;
     view.notice = false;
     view.rows = frame.term_rows;
@@ -353,6 +373,12 @@ std::string write_frame(TerminalView& view, const FrameInput& frame, const Write
       if (view.looks[i] == want) continue;
       painter.draw(row, col, want);
     }
+  }
+
+  // Between frames G0 is ASCII again, for whatever else is written to the terminal.
+  if (view.dec_graphics) {
+    cells_out += kAsciiSet;
+    view.dec_graphics = false;
   }
 
   const bool want_visible = frame.cursor.visible;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/platform.h"
 
 namespace nodeapp {
@@ -22,6 +23,9 @@ struct WriterOptions {
   ColourDepth colour = ColourDepth::ansi16;
   bool synchronized_output = false;  // the terminal reported DEC mode 2026
   bool linux_console = false;        // cursor shape through CSI ? n c instead of DECSCUSR
+  // The locale's charset. Outside UTF-8, lines and corners go through the DEC special graphics
+  // set and the rest through the charset or an ASCII look-alike.
+  Charset charset = Charset::utf8;
 };
 
 // Graphic rendition of one cell. Colours are PC colour numbers 0-15, kDefaultColour for the
@@ -67,6 +71,7 @@ struct TerminalView {
   std::optional<Rendition> sgr;  // current rendition, every part set; empty when not known
   int cursor_visible = -1;       // 0, 1, or -1 when not known
   int cursor_block = -1;         // shape: 1 block, 0 underline, -1 not known
+  bool dec_graphics = false;     // G0 holds the DEC special graphics set (only inside a frame)
 };
 
 // One frame to show.

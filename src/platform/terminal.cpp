@@ -212,9 +212,14 @@ TerminalKind classify_terminal(const TerminalEnvironment& env) {
   const std::string colorterm = lower(env.colorterm);
   if (term.empty() || term == "dumb") {
     kind.colour = ColourDepth::monochrome;
+    kind.full_screen = term.empty();
     return kind;
   }
   kind.linux_console = in_family(term, "linux");
+  kind.keys = kind.linux_console ? KeyFamily::linux_console
+              : in_family(term, "xterm-kitty") || in_family(term, "kitty") ? KeyFamily::kitty
+                                                                             : KeyFamily::generic;
+  kind.keypad_mode = !kind.linux_console && !in_family(term, "rxvt") && !in_family(term, "urxvt");
   kind.mouse = !kind.linux_console;
   kind.queries = !kind.linux_console;
   const bool truecolor = colorterm == "truecolor" || colorterm == "24bit";
@@ -229,16 +234,24 @@ TerminalKind classify_terminal(const TerminalEnvironment& env) {
   return kind;
 }
 
-std::string enter_sequence(const TerminalKind&) {
+std::string enter_sequence(const TerminalKind& kind) {
   // Alternate screen, and no automatic wrap so that writing the last column never scrolls.
-  // Bracketed paste, so that pasted text is only typed: a pasted ° or ± is no function key.
-  return "\x1b[?1049h\x1b[?7l\x1b[?2004h";
+  // Bracketed paste, so that pasted text is only typed.
+  std::string s = "\x1b[?1049h\x1b[?7l\x1b[?2004h";
+  // Alt + key as Esc + key (meta sends escape), the terminal's own setting saved first
+  // (XTSAVE); the Linux console does so anyway.
+  if (!kind.linux_console) s += "\x1b[?1036s\x1b[?1036h";
+  // Cursor keys and keypad in application mode, as full-screen programs have them.
+  s += "\x1b[?1h";
+  if (kind.keypad_mode) s += "\x1b=";
+  return s;
 }
 
 std::string leave_sequence(const TerminalKind& kind) {
-  std::string s = "\x1b[?2026l\x1b[0m";
+  std::string s = "\x1b[?2026l\x1b[0m\x1b(B";
   s += kMouseOff;
-  s += "\x1b[?2004l\x1b[?7h";
+  s += "\x1b[?2004l\x1b[?7h\x1b[?1l\x1b>";
+  if (!kind.linux_console) s += "\x1b[?1036r";  // XTRESTORE
   s += kind.linux_console ? "\x1b[?0c" : "\x1b[0 q";
   s += "\x1b[?25h\x1b[?1049l";
   return s;
@@ -290,8 +303,7 @@ bool Terminal::open(const std::string& device, const TerminalKind& kind, std::st
   wake_read_ = pipe_fds[0];
   wake_write_ = pipe_fds[1];
   original_ = original;
-  const unsigned char erase = original.c_cc[VERASE];
-  verase_ = (erase == 0x08 || erase == 0x7f) ? erase : 0x7f;
+  verase_ = original.c_cc[VERASE];
   write_all(enter);
   return true;
 }

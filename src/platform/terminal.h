@@ -8,6 +8,7 @@
 #include <string_view>
 #include <termios.h>
 
+#include "platform/key_decoder.h"
 #include "platform/screen_writer.h"
 
 namespace nodeapp {
@@ -23,9 +24,14 @@ TerminalEnvironment environment_from_process();
 // What the terminal can do, judged from the environment alone.
 struct TerminalKind {
   ColourDepth colour = ColourDepth::ansi16;
+  bool full_screen = true;     // false for TERM=dumb, which cannot address the cursor
   bool linux_console = false;  // TERM=linux
   bool mouse = false;          // can report the mouse (SGR mode 1006)
   bool queries = false;        // answers DECRQM / DA1, so asking costs nothing
+  KeyFamily keys = KeyFamily::generic;  // the decoder's choice where terminals' keys differ
+  // Application keypad (DECKPAM) while running. Not on rxvt, whose keypad cursor keys then
+  // send the digits' sequences, nor on the Linux console, whose keypad + - * / then send F2-F4's.
+  bool keypad_mode = true;
 };
 TerminalKind classify_terminal(const TerminalEnvironment& env);
 
@@ -62,7 +68,7 @@ class Terminal {
   // Drains the wake pipe; true when something was waiting there.
   bool take_wakeups();
 
-  // The terminal's Backspace byte (VERASE of its original modes).
+  // VERASE of the original modes; the key decoder tells which key it makes.
   unsigned char verase() const { return verase_; }
   // Rows and columns; false when the terminal does not say.
   bool size(int& rows, int& cols) const;

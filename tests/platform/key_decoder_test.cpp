@@ -70,12 +70,22 @@ struct Case {
   std::vector<std::string> keys;
 };
 
-void check_table(const std::vector<Case>& cases, KeyDecoder::Options options = {}) {
+// The decoder's options for a family named in a table: the family decides only where terminals'
+// keys really differ; all the others are read alike.
+KeyDecoder::Options family_options(std::string_view family) {
+  KeyDecoder::Options o;
+  if (family.starts_with("kitty")) o.family = KeyFamily::kitty;
+  if (family.starts_with("Linux console")) o.family = KeyFamily::linux_console;
+  return o;
+}
+
+void check_table(const std::vector<Case>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.family) + ": " + show(c.bytes));
-    EXPECT_EQ(decode(c.bytes, options), c.keys);
+    EXPECT_EQ(decode(c.bytes, family_options(c.family)), c.keys);
   }
 }
+
 
 TEST(KeyDecoder, KeysOfEveryTerminalFamily) {
   check_table({
@@ -197,6 +207,99 @@ TEST(KeyDecoder, KeysOfEveryTerminalFamily) {
   });
 }
 
+// Home, End, Insert and Delete as each family sends them, with the program's keypad transmit
+// mode (DECCKM and DECKPAM) on and, for a terminal that ignores it, off.
+TEST(KeyDecoder, EditingKeysOfEveryFamilyInBothKeypadModes) {
+  const std::string Home = keys::kHome, End = keys::kEnd, Ins = keys::kIns, Del = keys::kDel;
+  check_table({
+      {"xterm", E + "[H" + E + "[F" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
+      {"xterm keypad", E + "OH" + E + "OF" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
+      {"VTE", E + "[H" + E + "[F" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
+      {"VTE keypad", E + "OH" + E + "OF" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
+      {"Konsole", E + "[H" + E + "[F" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
+      {"Konsole keypad", E + "OH" + E + "OF" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
+      {"kitty", E + "[H" + E + "[F" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
+      {"kitty keypad", E + "OH" + E + "OF" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
+      {"alacritty", E + "[H" + E + "[F" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
+      {"alacritty keypad", E + "OH" + E + "OF" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
+      {"mlterm", E + "[H" + E + "[F" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
+      {"mlterm keypad", E + "OH" + E + "OF" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
+      {"rxvt-unicode", E + "[7~" + E + "[8~" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
+      {"PuTTY", E + "[1~" + E + "[4~" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
+      {"st", E + "[H" + E + "[4~" + E + "[4h" + E + "[P", {Home, End, Ins, Del}},
+      {"st keypad", E + "[1~" + E + "[4~" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
+      {"st Shift Insert", E + "[4l", {Ins}},
+      {"st keypad Ctrl Delete", E + "[3;5~", {X(147)}},
+      {"st Alt Delete", E + E + "[P", {X(163)}},
+      {"tmux", E + "[1~" + E + "[4~" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
+      {"GNU screen", E + "[1~" + E + "[4~" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
+      {"Linux console", E + "[1~" + E + "[4~" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
+      // CSI P alone: st's Delete, kitty's F1 (its own encoding), the console's Pause key. With
+      // parameters it is F1 everywhere.
+      {"kitty", E + "[P", {keys::kF1}},
+      {"Linux console", E + "[P", {}},
+      {"xterm", E + "[1;2P", {X(84)}},
+      {"kitty", E + "[1;5P", {X(94)}},
+      {"st", E + "[1;5P", {X(94)}},
+      {"VTE", E + "[1;3P", {X(104)}},
+      // Other modes are not keys.
+      {"st", E + "[4;1h" + E + "[h" + E + "[20h" + E + "[4m", {}},
+  });
+}
+
+// The numeric keypad in application mode sends SS3 sequences; each is the main keyboard's key.
+TEST(KeyDecoder, ApplicationKeypadGivesTheMainKeyboardsKeys) {
+  const std::string digits = E + "Op" + E + "Oq" + E + "Or" + E + "Os" + E + "Ot" + E + "Ou" + E + "Ov" + E + "Ow" +
+                             E + "Ox" + E + "Oy";
+  const std::vector<std::string> digit_keys = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  const std::string operators = E + "On" + E + "Oo" + E + "Oj" + E + "Om" + E + "Ok" + E + "OM" + E + "OX";
+  const std::vector<std::string> operator_keys = {".", "/", "*", "-", "+", keys::kEnter, "="};
+  for (const char* family : {"xterm", "VTE", "Konsole", "mlterm", "st", "PuTTY", "tmux", "GNU screen",
+                             "kitty", "Linux console"}) {
+    check_table({{family, digits, digit_keys}, {family, operators, operator_keys}});
+  }
+  check_table({
+      {"xterm", E + "Ol", {","}},
+      {"xterm Shift", E + "O2p" + E + "O2k", {"0", "+"}},
+      {"Linux console", E + "Ol" + E + "OS" + E + "OR" + E + "OQ", {"+", "-", "*", "/"}},
+      {"xterm", E + "OQ" + E + "OR" + E + "OS", {X(60), X(61), X(62)}},
+      // A phone number typed on the keypad.
+      {"xterm", E + "Op" + E + "Oq" + E + "Ow" + E + "Om" + E + "Os" + E + "Ou" + E + "Ov",
+       {"0", "1", "7", "-", "3", "5", "6"}},
+      // The keypad's cursor keys (Num Lock off) stay cursor keys.
+      {"xterm keypad", E + "OA" + E + "OB" + E + "OC" + E + "OD", {keys::kUp, keys::kDown, keys::kRight, keys::kLeft}},
+      {"xterm keypad", E + "[5~" + E + "[6~" + E + "OH" + E + "OF", {keys::kPgUp, keys::kPgDn, keys::kHome, keys::kEnd}},
+      {"xterm keypad 5", E + "[E" + E + "OE", {}},
+  });
+}
+
+// Outside UTF-8 the terminal sends its locale's charset, one byte a character.
+TEST(KeyDecoder, EightBitCharsetsAreReadAsSuch) {
+  struct C8 {
+    Charset charset;
+    std::string bytes;
+    std::vector<std::string> keys;
+  };
+  const C8 cases[] = {
+      {Charset::latin1, "\xe9", {C(130)}},
+      {Charset::latin1, "xy\xb5z", {"x", "y", C(230), "z"}},
+      {Charset::latin1, "\xb0\xb1\xb8", {C(248), C(241)}},
+      {Charset::latin1, "\xbd\xff\xa0", {C(171), C(152), C(255)}},
+      {Charset::latin1, "\x85\x9b" "A", {"A"}},     // C1 bytes are no characters
+      {Charset::latin1, "\xc3\xa9", {}},            // not read as UTF-8: A tilde, copyright
+      {Charset::latin1, E + "\xe9", {}},            // Alt + a letter the PC has no key for
+      {Charset::latin1, E + "1", {keys::kF1}},
+      {Charset::latin9, "\xe9\xa4\xbd", {C(130)}},  // the euro sign and oe ligature are not in code page 437
+      {Charset::ascii, "a\xe9\xc3\xa9" "b", {"a", "b"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(show(c.bytes));
+    KeyDecoder::Options o;
+    o.charset = c.charset;
+    EXPECT_EQ(decode(c.bytes, o), c.keys);
+  }
+}
+
 TEST(KeyDecoder, KittyKeyReports) {
   check_table({
       {"kitty", E + "[27u", {keys::kEsc}},
@@ -287,20 +390,24 @@ TEST(KeyDecoder, EraseByteFollowsVerase) {
   }
 }
 
-TEST(KeyDecoder, AltKeysAndTheAltDigitFallbacks) {
+TEST(KeyDecoder, AltKeysAndTheAltDigitStandIns) {
   check_table({
       {"Esc 1", E + "1", {keys::kF1}},
       {"Esc 5", E + "5", {keys::kCtrlF5}},
       {"Esc 8", E + "8", {keys::kCtrlF8}},
       {"Esc 0", E + "0", {keys::kCtrlF10}},
-      {"xterm U+00B1", "\xc2\xb1", {keys::kF1}},
-      {"xterm U+00B5", "\xc2\xb5", {keys::kCtrlF5}},
-      {"xterm U+00B8", "\xc2\xb8", {keys::kCtrlF8}},
-      {"xterm U+00B0", "\xc2\xb0", {keys::kCtrlF10}},
-      {"8-bit byte B1", "\xb1", {keys::kF1}},
-      {"8-bit byte B5", "\xb5", {keys::kCtrlF5}},
-      {"8-bit byte B8", "\xb8", {keys::kCtrlF8}},
-      {"8-bit byte B0", "\xb0", {keys::kCtrlF10}},
+      // Typed characters, never commands: xterm's Alt digits without meta-sends-escape are
+      // these, and so are keys of many keyboards (a German ° key, AltGr M for µ).
+      {"degree U+00B0", "\xc2\xb0", {C(248)}},
+      {"plus-minus U+00B1", "\xc2\xb1", {C(241)}},
+      {"micro U+00B5", "\xc2\xb5", {C(230)}},
+      {"cedilla U+00B8: not in code page 437", "\xc2\xb8", {}},
+      {"x y micro z", "xy\xc2\xb5z", {"x", "y", C(230), "z"}},
+      {"a degree b", "a\xc2\xb0" "b", {"a", C(248), "b"}},
+      {"8-bit byte B1 in UTF-8", "\xb1", {}},
+      {"8-bit byte B5 in UTF-8", "\xb5", {}},
+      {"8-bit byte B8 in UTF-8", "\xb8", {}},
+      {"8-bit byte B0 in UTF-8", "\xb0", {}},
       {"Alt a", E + "a", {X(30)}},
       {"Alt A", E + "A", {X(30)}},
       {"Alt z", E + "z", {X(44)}},
@@ -471,7 +578,7 @@ TEST(KeyDecoder, SequencesSplitAtEveryByte) {
       {E + E + "[11~", {X(104)}},
       {E + "1", {keys::kF1}},
       {"\xc3\xa9", {C(130)}},
-      {"\xc2\xb0", {keys::kCtrlF10}},
+      {"\xc2\xb0", {C(248)}},
       {E + "[97;5u", {C(1)}},
       {E + "[200~a\r\nb" + E + "[201~c", {"a", keys::kEnter, "b", "c"}},
       {E + "[?2026;2$y" + "x", {"x"}},
@@ -511,7 +618,7 @@ TEST(KeyDecoder, BracketedPasteIsPlainText) {
       {"digits after Esc", E + "[200~" + "a" + E + "5" + E + "[201~", {"a", "5"}},
       {"escape codes inside", E + "[200~" + "x" + E + "[31my" + E + "OP" + E + "[201~", {"x", "y"}},
       {"after the paste", E + "[200~" + "\xc2\xb1" + E + "[201~" + "\xc2\xb1" + E + "1",
-       {C(241), keys::kF1, keys::kF1}},
+       {C(241), C(241), keys::kF1}},
       {"keys after the paste", E + "[200~" + "q" + E + "[201~" + E + "[A", {"q", keys::kUp}},
   });
 }
@@ -611,7 +718,9 @@ TEST(KeyDecoder, SynchronizedOutputReply) {
   EXPECT_TRUE(out.empty());
 }
 
-TEST(KeyDecoder, LinuxConsoleReadsModifiersForFunctionKeys) {
+const KeyDecoder::Options kConsole{.verase = 0x7f, .family = KeyFamily::linux_console};
+
+TEST(KeyDecoder, LinuxConsoleKeysTakeTheModifiersHeld) {
   struct L {
     int shift_state;
     std::string bytes;
@@ -635,42 +744,38 @@ TEST(KeyDecoder, LinuxConsoleReadsModifiersForFunctionKeys) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.shift_state) + " " + show(c.bytes));
-    KeyDecoder d({.verase = 0x7f, .linux_console = true});
-    int asked = 0;
-    d.linux_modifiers = [&] {
-      ++asked;
-      return c.shift_state;
-    };
+    KeyDecoder d(kConsole);
     std::vector<InputEvent> out;
     d.feed(c.bytes, 0, out);
-    EXPECT_EQ(texts(out), std::vector<std::string>{c.key});
-    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_GE(out[0].bare_key, 0);
+    EXPECT_EQ(with_console_modifiers(out[0], c.shift_state), c.key);
   }
 }
 
-TEST(KeyDecoder, ModifiersAreAskedOnlyWhenTheSequenceHasNone) {
-  int asked = 0;
-  auto ctrl_held = [&] {
-    ++asked;
-    return 4;
-  };
-  KeyDecoder console({.verase = 0x7f, .linux_console = true});
-  console.linux_modifiers = ctrl_held;
+TEST(KeyDecoder, OnlyKeysWithoutModifiersFromTheConsoleTakeTheHeldOnes) {
+  const int ctrl_held = 4;
+  KeyDecoder console(kConsole);
   std::vector<InputEvent> out;
   console.feed(E + "[15;2~" + "a\r" + E + "5", 0, out);
-  EXPECT_EQ(texts(out), (std::vector<std::string>{X(88), "a", keys::kEnter, keys::kCtrlF5}));
-  EXPECT_EQ(asked, 0);
+  std::vector<std::string> got;
+  for (const auto& e : out) {
+    EXPECT_EQ(e.bare_key, -1) << show(e.key);
+    got.push_back(with_console_modifiers(e, ctrl_held));
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{X(88), "a", keys::kEnter, keys::kCtrlF5}));
 
   KeyDecoder other({});
-  other.linux_modifiers = ctrl_held;
   out.clear();
   other.feed(E + "[15~", 0, out);
-  EXPECT_EQ(texts(out), std::vector<std::string>{X(63)});
-  EXPECT_EQ(asked, 0);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].bare_key, -1);
+  EXPECT_EQ(with_console_modifiers(out[0], ctrl_held), X(63));
 
-  KeyDecoder unset({.verase = 0x7f, .linux_console = true});
+  // Without the shift state the key is the one the sequence names.
+  KeyDecoder plain(kConsole);
   out.clear();
-  unset.feed(E + "[[E", 0, out);
+  plain.feed(E + "[[E", 0, out);
   EXPECT_EQ(texts(out), std::vector<std::string>{X(63)});
 }
 

@@ -173,7 +173,7 @@ TEST_F(RealPlatformOnPty, PasteIsAskedForAndPastedTextIsOnlyTyped) {
     pc->wait_input();
     while (pc->key_waiting()) keys.push_back(pc->read_key());
   }
-  EXPECT_EQ(keys, (std::vector<std::string>{"1", keys::plain(0xF8), keys::plain(0xF1), keys::kCtrlF10}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"1", keys::plain(0xF8), keys::plain(0xF1), keys::plain(0xF8)}));
   pc->restore();
   EXPECT_NE(pty.read_until("\x1b[?1049l").find("\x1b[?2004l"), std::string::npos);
 }
