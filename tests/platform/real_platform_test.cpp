@@ -55,6 +55,35 @@ TEST(ClassifyTerminal, ColoursMouseAndConsoleFromTheEnvironment) {
   }
 }
 
+// Where terminals' keys differ: the decoder's family, and whether the keypad may go to
+// application mode (rxvt would send its cursor keys as digits, the console its + - * / as F keys).
+TEST(ClassifyTerminal, KeyFamilyAndKeypadModeFromTerm) {
+  struct Case {
+    const char* term;
+    KeyFamily keys;
+    bool keypad_mode;
+  };
+  const Case cases[] = {
+      {"xterm-256color", KeyFamily::generic, true}, {"st-256color", KeyFamily::generic, true},
+      {"tmux-256color", KeyFamily::generic, true},  {"screen", KeyFamily::generic, true},
+      {"putty", KeyFamily::generic, true},          {"xterm-kitty", KeyFamily::kitty, true},
+      {"rxvt-unicode-256color", KeyFamily::generic, false}, {"urxvt", KeyFamily::generic, false},
+      {"linux", KeyFamily::linux_console, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    const TerminalKind kind = classify_terminal({c.term, "", ""});
+    EXPECT_EQ(kind.keys, c.keys);
+    EXPECT_EQ(kind.keypad_mode, c.keypad_mode);
+    const std::string enter = enter_sequence(kind);
+    EXPECT_EQ(enter.find("\x1b="), c.keypad_mode ? enter.size() - 2 : std::string::npos);
+    EXPECT_NE(enter.find("\x1b[?1h"), std::string::npos);
+    // The console sends Alt as Esc anyway and knows no XTSAVE.
+    EXPECT_EQ(enter.find("\x1b[?1036h") != std::string::npos, c.keys != KeyFamily::linux_console);
+    EXPECT_EQ(leave_sequence(kind).find("\x1b[?1036r") != std::string::npos, c.keys != KeyFamily::linux_console);
+  }
+}
+
 TEST(ClassifyTerminal, LeaveSequenceGivesTheUsersCursorAndScreenBack) {
   const std::string xterm = leave_sequence(classify_terminal({"xterm", "", ""}));
   for (const char* part : {"\x1b[0m", "\x1b[0 q", "\x1b[?25h", "\x1b[?1049l", "\x1b[?1000l", "\x1b[?1006l", "\x1b[?7h"})
@@ -127,6 +156,21 @@ bool is_raw(const termios& t) {
   return !(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) && !(t.c_iflag & (IXON | ICRNL)) && t.c_cc[VMIN] == 1;
 }
 
+// The keyboard modes of a running program: Alt sends Esc + key (mode 1036, the terminal's own
+// setting saved first), cursor keys and keypad in application mode.
+void expect_keyboard_modes_taken(const std::string& sent) {
+  for (const char* part : {"\x1b[?1036s\x1b[?1036h", "\x1b[?1h", "\x1b="})
+    EXPECT_NE(sent.find(part), std::string::npos) << part;
+}
+
+// ... and given back after they were taken: 1036 restored, the other two reset.
+void expect_keyboard_modes_given_back(const std::string& sent) {
+  const std::size_t taken = sent.rfind("\x1b[?1036h");
+  ASSERT_NE(taken, std::string::npos);
+  for (const char* part : {"\x1b[?1036r", "\x1b[?1l", "\x1b>"})
+    EXPECT_NE(sent.find(part, taken), std::string::npos) << part;
+}
+
 class RealPlatformOnPty : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -153,10 +197,13 @@ TEST_F(RealPlatformOnPty, TakesTheTerminalRawAndGivesItBackExactly) {
   const std::string start = pty.read_until("\x1b[c");
   EXPECT_NE(start.find("\x1b[?1049h"), std::string::npos);
   EXPECT_NE(start.find("\x1b[?2026$p"), std::string::npos);
+  expect_keyboard_modes_taken(start);
 
   pc->restore();
   EXPECT_TRUE(same_modes(pty.modes(), before));
-  EXPECT_NE(pty.read_until("\x1b[?1049l").find("\x1b[0 q"), std::string::npos);
+  const std::string end = pty.read_until("\x1b[?1049l");
+  EXPECT_NE(end.find("\x1b[0 q"), std::string::npos);
+  expect_keyboard_modes_given_back(start + end);
   pc->restore();  // twice is harmless
   EXPECT_TRUE(same_modes(pty.modes(), before));
 }
@@ -185,6 +232,18 @@ TEST_F(RealPlatformOnPty, NoTerminalIsAnErrorNotACrash) {
   error.clear();
   EXPECT_EQ(open_real_platform_on("/dev/null", {"xterm", "", ""}, error), nullptr);
   EXPECT_NE(error.find("not a terminal"), std::string::npos) << error;
+}
+
+TEST_F(RealPlatformOnPty, DumbTerminalIsRefusedWithNothingSent) {
+  const termios before = pty.modes();
+  std::string error;
+  EXPECT_EQ(open_real_platform_on(pty.slave, {"dumb", "", ""}, error), nullptr);
+  EXPECT_NE(error.find("full-screen terminal"), std::string::npos) << error;
+  EXPECT_TRUE(same_modes(pty.modes(), before));
+  // Then a terminal that can: the pty keeps bytes in order, so its first ones are the first sent.
+  auto pc = open();
+  ASSERT_TRUE(pc);
+  EXPECT_EQ(pty.read_until("\x1b[?1049h"), "\x1b[?1049h");
 }
 
 TEST_F(RealPlatformOnPty, KeysArriveDecodedAndInOrder) {
@@ -375,7 +434,31 @@ TEST_P(TerminalRestoreOnSignal, ModesAndScreenComeBack) {
   const bool sanitizer_report = WIFEXITED(status) && WEXITSTATUS(status) != 0 && c.sig == SIGSEGV;
   EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == c.sig) || sanitizer_report) << status;
   EXPECT_TRUE(same_modes(pty.modes(), before));
-  EXPECT_NE(pty.read_until("\x1b[?1049l").find("\x1b[?25h"), std::string::npos);
+  const std::string sent = pty.read_until("\x1b[?1049l");
+  EXPECT_NE(sent.find("\x1b[?25h"), std::string::npos);
+  expect_keyboard_modes_given_back(sent);
+}
+
+// exit() on the failure path, with no restore called: the exit hook gives the terminal back.
+TEST(TerminalExit, ExitWithoutRestoreGivesTheTerminalBack) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  const termios before = pty.modes();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    static Terminal term;  // never destroyed: only the exit hook can restore
+    std::string error;
+    if (!term.open(pty.slave, classify_terminal({"xterm", "", ""}), error)) ::_exit(3);
+    std::exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_TRUE(same_modes(pty.modes(), before));
+  const std::string sent = pty.read_until("\x1b[?1049l");
+  expect_keyboard_modes_taken(sent);
+  expect_keyboard_modes_given_back(sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalRestoreOnSignal,
@@ -407,10 +490,11 @@ TEST(TerminalStop, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
   EXPECT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(same_modes(pty.modes(), before));
-  EXPECT_NE(pty.read_until("\x1b[?1049l"), "");
+  expect_keyboard_modes_given_back(pty.read_until("\x1b[?1049l"));
 
   ::kill(pid, SIGCONT);
   EXPECT_NE(pty.read_until("\x1b[?1049h").find("\x1b[?1049h"), std::string::npos);
+  expect_keyboard_modes_taken(pty.read_until("\x1b="));
   EXPECT_TRUE(is_raw(pty.modes()));
 
   ::kill(pid, SIGTERM);
