@@ -45,6 +45,9 @@ struct MiniTerminal {
   int sync_depth = 0;
   int sync_frames = 0;
   std::vector<std::string> errors;
+  // Outside UTF-8: Latin-1 or ASCII bytes, and the DEC special graphics set in G0 after ESC ( 0.
+  Charset charset = Charset::utf8;
+  bool g0_graphics = false;
 
   const Glyph& at(int r, int c) const { return cells[static_cast<std::size_t>(r * cols + c)]; }
   // The code point shown at a place, as a number gtest can print.
@@ -84,6 +87,21 @@ struct MiniTerminal {
       if (b < 0x20 || b == 0x7f) {
         error("raw control byte " + std::to_string(b));
         ++i;
+        continue;
+      }
+      if (charset != Charset::utf8) {
+        ++i;
+        if (b >= 0x80 && b <= 0x9f) {
+          error("C1 byte " + std::to_string(b));
+        } else if (b >= 0x80 && charset == Charset::ascii) {
+          error("8-bit byte in ASCII " + std::to_string(b));
+        } else if (b >= 0x80) {
+          put(b);  // Latin-1: the byte is the code point
+        } else if (g0_graphics) {
+          put(dec_graphic(b));
+        } else {
+          put(b);
+        }
         continue;
       }
       char32_t cp = 0;
@@ -140,7 +158,26 @@ struct MiniTerminal {
     }
   }
 
+  // The DEC special graphics the writer may use; any other byte of the set is an error.
+  char32_t dec_graphic(unsigned char b) {
+    static constexpr std::pair<char, char32_t> kSet[] = {
+        {'`', 0x25C6}, {'a', 0x2592}, {'f', 0x00B0}, {'g', 0x00B1}, {'j', 0x2518}, {'k', 0x2510},
+        {'l', 0x250C}, {'m', 0x2514}, {'n', 0x253C}, {'q', 0x2500}, {'t', 0x251C}, {'u', 0x2524},
+        {'v', 0x2534}, {'w', 0x252C}, {'x', 0x2502}, {'y', 0x2264}, {'z', 0x2265}, {'{', 0x03C0},
+        {'}', 0x00A3}, {'~', 0x00B7}};
+    for (auto [c, cp] : kSet) {
+      if (c == static_cast<char>(b)) return cp;
+    }
+    if (b >= 0x5f) error("unexpected DEC graphics byte " + std::to_string(b));
+    return b;
+  }
+
   std::size_t escape(std::string_view bytes, std::size_t i) {
+    if (charset != Charset::utf8 && i + 2 < bytes.size() && bytes[i + 1] == '(' &&
+        (bytes[i + 2] == '0' || bytes[i + 2] == 'B')) {
+      g0_graphics = bytes[i + 2] == '0';
+      return i + 3;
+    }
     if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
       error("ESC not followed by [");
       return i + 1;
@@ -261,6 +298,36 @@ long expected_colour(int pc, ColourDepth depth) {
   return depth == ColourDepth::truecolor ? (0x1000000L | kCgaRgb[pc]) : kAnsiForPc[pc];
 }
 
+// The single-line box character drawn for a double or mixed one where only single lines exist.
+char32_t single_line(char32_t cp) {
+  static constexpr std::pair<char32_t, char32_t> kSingle[] = {
+      {0x2550, 0x2500}, {0x2551, 0x2502}, {0x2552, 0x250C}, {0x2553, 0x250C}, {0x2554, 0x250C},
+      {0x2555, 0x2510}, {0x2556, 0x2510}, {0x2557, 0x2510}, {0x2558, 0x2514}, {0x2559, 0x2514},
+      {0x255A, 0x2514}, {0x255B, 0x2518}, {0x255C, 0x2518}, {0x255D, 0x2518}, {0x255E, 0x251C},
+      {0x255F, 0x251C}, {0x2560, 0x251C}, {0x2561, 0x2524}, {0x2562, 0x2524}, {0x2563, 0x2524},
+      {0x2564, 0x252C}, {0x2565, 0x252C}, {0x2566, 0x252C}, {0x2567, 0x2534}, {0x2568, 0x2534},
+      {0x2569, 0x2534}, {0x256A, 0x253C}, {0x256B, 0x253C}, {0x256C, 0x253C}};
+  for (auto [from, to] : kSingle) {
+    if (from == cp) return to;
+  }
+  return cp;
+}
+
+// Whether a cell that should show `want` shows it as well as the charset allows: exactly when
+// the charset (or the DEC set) has it, lines single, shades as the DEC set's one shade, and
+// otherwise some visible ASCII look-alike.
+bool shows(char32_t shown, char32_t want, Charset charset) {
+  if (charset == Charset::utf8 || shown == want) return shown == want;
+  if (want == U' ' || want == 0xA0) return shown == U' ';
+  const bool in_charset = charset == Charset::latin1 ? want <= 0xFF : want < 0x80;
+  if (in_charset) return false;
+  if (want >= 0x2500 && want <= 0x257F) return shown == single_line(want);
+  if (want >= 0x2591 && want <= 0x2593) return shown == 0x2592;
+  static constexpr char32_t kDecSymbols[] = {0x25C6, 0x00B0, 0x00B1, 0x2264, 0x2265, 0x03C0, 0x00A3, 0x00B7};
+  const bool dec = std::find(std::begin(kDecSymbols), std::end(kDecSymbols), shown) != std::end(kDecSymbols);
+  return (shown > U' ' && shown < 0x7F) || dec || (charset == Charset::latin1 && shown > 0xA0 && shown <= 0xFF);
+}
+
 // Counts the cells of the 80 x 25 corner that do not show what the cells say, reporting the first.
 int mismatches(const MiniTerminal& t, const Cells& cells, bool blink_visible, ColourDepth depth) {
   int bad = 0;
@@ -278,11 +345,12 @@ int mismatches(const MiniTerminal& t, const Cells& cells, bool blink_visible, Co
         const bool reverse = fg == 0 && bg == 7;
         const bool underline = fg == 1 && !hidden;
         const char32_t cp = (ch == 0 || hidden || invisible) ? U' ' : cp437_to_unicode(ch);
-        ok = g.cp == cp && g.fg == -1 && g.bg == -1 && g.reverse == reverse && g.underline == underline;
+        ok = shows(g.cp, cp, t.charset) && g.fg == -1 && g.bg == -1 && g.reverse == reverse && g.underline == underline;
         if (ok && (cp != U' ' || reverse || underline)) ok = g.bold == ((a & 8) != 0 && !reverse);
       } else {
         const char32_t cp = (ch == 0 || hidden) ? U' ' : cp437_to_unicode(ch);
-        ok = g.cp == cp && g.bg == expected_colour((a >> 4) & 7, depth) && !g.bold && !g.underline && !g.reverse;
+        ok = shows(g.cp, cp, t.charset) && g.bg == expected_colour((a >> 4) & 7, depth) && !g.bold && !g.underline &&
+             !g.reverse;
         if (ok && cp != U' ') ok = g.fg == expected_colour(a & 15, depth);
       }
       if (!ok && bad++ == 0)
@@ -295,8 +363,12 @@ int mismatches(const MiniTerminal& t, const Cells& cells, bool blink_visible, Co
 }
 
 struct Rig {
-  explicit Rig(ColourDepth depth = ColourDepth::ansi16, int rows = 25, int cols = 80) : term(rows, cols) {
+  explicit Rig(ColourDepth depth = ColourDepth::ansi16, int rows = 25, int cols = 80,
+               Charset charset = Charset::utf8)
+      : term(rows, cols) {
     options.colour = depth;
+    options.charset = charset;
+    term.charset = charset;
     cells.fill(make_cell(' ', 0x07));
   }
   MiniTerminal term;
@@ -330,6 +402,7 @@ struct Rig {
       EXPECT_EQ(term.col, cursor.col);
     }
     EXPECT_EQ(term.sync_depth, 0);
+    EXPECT_FALSE(term.g0_graphics);
   }
 };
 
@@ -490,20 +563,24 @@ TEST(ScreenWriter, RendersAttributesInEachColourDepth) {
 // Every character in every attribute, in every colour depth and both blink phases: never a raw
 // control byte, and the terminal shows exactly the glyph and the colours.
 TEST(ScreenWriter, EveryCharacterInEveryAttributeIsSafeAndExact) {
-  for (ColourDepth depth : kDepths) {
-    for (bool phase : {true, false}) {
-      SCOPED_TRACE(std::string(depth_name(depth)) + (phase ? " shown" : " hidden"));
-      for (int first = 0; first < 65536; first += kScreenCells) {
-        Rig rig(depth);
-        rig.blink_visible = phase;
-        for (int i = 0; i < kScreenCells; ++i) {
-          const int combo = (first + i) % 65536;
-          rig.cells[static_cast<std::size_t>(i)] =
-              make_cell(static_cast<std::uint8_t>(combo & 0xFF), static_cast<std::uint8_t>(combo >> 8));
+  for (Charset charset : {Charset::utf8, Charset::latin1, Charset::ascii}) {
+    for (ColourDepth depth : kDepths) {
+      for (bool phase : {true, false}) {
+        SCOPED_TRACE(std::string(depth_name(depth)) + (phase ? " shown" : " hidden") + " charset " +
+                     std::to_string(static_cast<int>(charset)));
+        for (int first = 0; first < 65536; first += kScreenCells) {
+          Rig rig(depth, 25, 80, charset);
+          rig.blink_visible = phase;
+          for (int i = 0; i < kScreenCells; ++i) {
+            const int combo = (first + i) % 65536;
+            rig.cells[static_cast<std::size_t>(i)] =
+                make_cell(static_cast<std::uint8_t>(combo & 0xFF), static_cast<std::uint8_t>(combo >> 8));
+          }
+          rig.frame();
+          ASSERT_TRUE(rig.term.errors.empty()) << rig.term.errors.front();
+          ASSERT_EQ(mismatches(rig.term, rig.cells, phase, depth), 0) << "from combination " << first;
+          ASSERT_FALSE(rig.term.g0_graphics);  // whatever is written next finds ASCII in G0
         }
-        rig.frame();
-        ASSERT_TRUE(rig.term.errors.empty()) << rig.term.errors.front();
-        ASSERT_EQ(mismatches(rig.term, rig.cells, phase, depth), 0) << "from combination " << first;
       }
     }
   }
@@ -515,36 +592,82 @@ TEST(ScreenWriter, RandomFramesKeepTheTerminalInStep) {
   std::mt19937 rng(20240611);
   auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   const std::uint8_t attrs[] = {0x07, 0x10, 0x1E, 0x70, 0x8E, 0x01, 0x00, 0x0F, 0x4C, 0x30, 0x87, 0x08};
-  for (ColourDepth depth : kDepths) {
-    SCOPED_TRACE(depth_name(depth));
-    Rig rig(depth);
-    for (int frame = 0; frame < 400; ++frame) {
-      SCOPED_TRACE(frame);
-      rig.options.synchronized_output = pick(2) == 0;
-      const int edits = pick(4) == 0 ? 300 : 1 + pick(6);
-      for (int e = 0; e < edits; ++e) {
-        const int r = pick(kScreenRows), c = pick(kScreenCols), len = 1 + pick(8);
-        const std::uint8_t attr = attrs[pick(static_cast<int>(sizeof attrs))];
-        for (int k = 0; k < len && c + k < kScreenCols; ++k) {
-          const auto ch = static_cast<std::uint8_t>(pick(3) == 0 ? ' ' : pick(256));
-          rig.cells[static_cast<std::size_t>(r * kScreenCols + c + k)] = make_cell(ch, attr);
+  for (Charset charset : {Charset::utf8, Charset::latin1, Charset::ascii}) {
+    for (ColourDepth depth : kDepths) {
+      SCOPED_TRACE(std::string(depth_name(depth)) + " charset " + std::to_string(static_cast<int>(charset)));
+      Rig rig(depth, 25, 80, charset);
+      for (int frame = 0; frame < 400; ++frame) {
+        SCOPED_TRACE(frame);
+        rig.options.synchronized_output = pick(2) == 0;
+        const int edits = pick(4) == 0 ? 300 : 1 + pick(6);
+        for (int e = 0; e < edits; ++e) {
+          const int r = pick(kScreenRows), c = pick(kScreenCols), len = 1 + pick(8);
+          const std::uint8_t attr = attrs[pick(static_cast<int>(sizeof attrs))];
+          for (int k = 0; k < len && c + k < kScreenCols; ++k) {
+            const auto ch = static_cast<std::uint8_t>(pick(3) == 0 ? ' ' : pick(256));
+            rig.cells[static_cast<std::size_t>(r * kScreenCols + c + k)] = make_cell(ch, attr);
+          }
         }
+        if (pick(3) == 0) {
+          rig.cursor.row = pick(kScreenRows);
+          rig.cursor.col = pick(kScreenCols);
+        } else if (rig.cursor.col < kScreenCols - 1) {
+          ++rig.cursor.col;
+        }
+        if (pick(10) == 0) rig.cursor.visible = !rig.cursor.visible;
+        if (pick(10) == 0) rig.cursor.start = rig.cursor.start == 0 ? 6 : 0;
+        if (pick(5) == 0) rig.blink_visible = !rig.blink_visible;
+        if (pick(40) == 0) rig.resize(25 + pick(3), 80 + pick(3) * 20);
+        rig.frame();
+        rig.expect_shown();
+        if (::testing::Test::HasFailure()) return;
       }
-      if (pick(3) == 0) {
-        rig.cursor.row = pick(kScreenRows);
-        rig.cursor.col = pick(kScreenCols);
-      } else if (rig.cursor.col < kScreenCols - 1) {
-        ++rig.cursor.col;
-      }
-      if (pick(10) == 0) rig.cursor.visible = !rig.cursor.visible;
-      if (pick(10) == 0) rig.cursor.start = rig.cursor.start == 0 ? 6 : 0;
-      if (pick(5) == 0) rig.blink_visible = !rig.blink_visible;
-      if (pick(40) == 0) rig.resize(25 + pick(3), 80 + pick(3) * 20);
-      rig.frame();
-      rig.expect_shown();
-      if (::testing::Test::HasFailure()) return;
     }
   }
+}
+
+// Under LC_ALL=C (ASCII) a notice in a double frame, with its shadow: the frame comes out as
+// DEC line drawing, the text as it is, and G0 is ASCII again at the end.
+TEST(ScreenWriter, FrameInAsciiLocaleIsLineDrawing) {
+  Rig rig(ColourDepth::ansi16, 25, 80, Charset::ascii);
+  rig.cells.fill(make_cell(' ', 0x17));
+  const std::uint8_t top[] = {0xC9, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xBB};
+  const std::uint8_t bottom[] = {0xC8, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xBC};
+  for (int c = 0; c < 13; ++c) {
+    rig.cells[static_cast<std::size_t>(10 * kScreenCols + 30 + c)] = make_cell(top[c], 0x4F);
+    rig.cells[static_cast<std::size_t>(12 * kScreenCols + 30 + c)] = make_cell(bottom[c], 0x4F);
+    rig.cells[static_cast<std::size_t>(13 * kScreenCols + 31 + c)] = make_cell(' ', 0x08);  // shadow
+  }
+  rig.cells[static_cast<std::size_t>(11 * kScreenCols + 30)] = make_cell(0xBA, 0x4F);
+  rig.cells[static_cast<std::size_t>(11 * kScreenCols + 42)] = make_cell(0xBA, 0x4F);
+  rig.put(11, 31, "(C)ontinue ", 0x4F);
+  const std::string out = rig.frame();
+  rig.expect_shown();
+  for (char ch : out) EXPECT_LT(static_cast<unsigned char>(ch), 0x80);
+  EXPECT_NE(out.find("\x1b(0"), std::string::npos);
+  const auto& t = rig.term;
+  EXPECT_EQ(t.cp(10, 30), 0x250Cu);
+  EXPECT_EQ(t.cp(10, 31), 0x2500u);
+  EXPECT_EQ(t.cp(10, 42), 0x2510u);
+  EXPECT_EQ(t.cp(11, 30), 0x2502u);
+  EXPECT_EQ(t.cp(11, 42), 0x2502u);
+  EXPECT_EQ(t.cp(12, 30), 0x2514u);
+  EXPECT_EQ(t.cp(12, 42), 0x2518u);
+  EXPECT_EQ(t.row_text(11).substr(31, 10), "(C)ontinue");
+  EXPECT_EQ(t.at(11, 35).bg, 1);  // red, ANSI index 1
+}
+
+// Latin-9 lacks ½ and ¼ where Latin-1 has them (there it has œ and Œ): those are look-alikes.
+TEST(ScreenWriter, Latin9SendsOnlyWhatItsCharsetHas) {
+  Rig rig(ColourDepth::ansi16, 25, 80, Charset::latin9);
+  rig.term.charset = Charset::latin1;  // the test terminal reads Latin-1; the bytes below differ
+  for (int i = 0; i < 256; ++i)
+    rig.cells[static_cast<std::size_t>(i)] = make_cell(static_cast<std::uint8_t>(i), 0x07);
+  const std::string out = rig.frame();
+  EXPECT_TRUE(rig.term.errors.empty()) << rig.term.errors.front();
+  for (unsigned char b : {0xA4, 0xA6, 0xA8, 0xB4, 0xB8, 0xBC, 0xBD, 0xBE})
+    EXPECT_EQ(out.find(static_cast<char>(b)), std::string::npos) << int(b);
+  EXPECT_EQ(rig.term.cp(1, 50), 0xE9u);  // code 130, é, is in both
 }
 
 TEST(ScreenWriter, BlinkingCellsShowOnlyTheirBackgroundInTheHiddenPhase) {
