@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Under LC_ALL=C the terminal gets no UTF-8: frames in DEC line drawing, text in ASCII; typed
+# text still lands. Then TERM=dumb is refused with a message and nothing sent.
+. "$(dirname "$0")/lib.sh"
+
+REAL_BIN=$BIN
+cat >"$WORK/c.sh" <<WRAP
+exec env LC_ALL=C LANG=C "$REAL_BIN"
+WRAP
+chmod +x "$WORK/c.sh"
+BIN="$WORK/c.sh"
+
+start_wrapped
+wait_for "(C)ontinue"
+pass_notices
+wait_for "Tarvex Node Application Form"
+# The frame's corner and edge: tmux keeps DEC graphics cells as such (l, q with the line set).
+top=$(screen_text | sed -n 2p)
+[ "${top:2:2}" = "lq" ] || fail "frame not in line drawing: '$top'"
+screen_ansi | sed -n 2p | grep -q $'\016lq' || fail "frame not drawn with the line-drawing set"
+screen_ansi | LC_ALL=C grep -q $'[\x80-\xff]' && fail "an 8-bit byte reached the terminal"
+keys J O
+wait_for "Your Name: JO"
+quit_and_check n
+
+# TERM=dumb: a message on standard error, status 1, no alternate screen, no escape sequence.
+tmx kill-server 2>/dev/null || true
+cat >"$WORK/dumb.sh" <<WRAP
+env TERM=dumb "$REAL_BIN" >"$WORK/dumb.out" 2>"$WORK/dumb.err"
+echo \$? >"$WORK/dumb.status"
+sleep 30
+WRAP
+start "bash $WORK/dumb.sh"
+wait_file "$WORK/dumb.status"
+[ "$(cat "$WORK/dumb.status")" = 1 ] || fail "TERM=dumb: exit status $(cat "$WORK/dumb.status")"
+grep -q "full-screen terminal" "$WORK/dumb.err" || fail "TERM=dumb: no message: $(cat "$WORK/dumb.err")"
+[ -s "$WORK/dumb.out" ] && fail "TERM=dumb: something written to standard output"
+[ "$(pane_flag alternate_on)" = 0 ] || fail "TERM=dumb: alternate screen"
+[ "$(pane_flag keypad_flag)" = 0 ] || fail "TERM=dumb: keypad mode sent"
+screen_text | grep -q . && fail "TERM=dumb: something shown on the terminal"
+echo "locale: ok"
