@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <locale.h>
 #include <csignal>
+#include <cstdlib>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -25,18 +27,26 @@ int linux_shift_state(int fd) {
   return static_cast<unsigned char>(arg);
 }
 
-// The charset of the user's locale (LC_ALL, LC_CTYPE, LANG). The process's own locale is put
-// back at once, so that nothing else (upper-casing names, say) starts to follow it.
-Charset locale_charset() {
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  const std::string saved = current != nullptr ? current : "C";
-  if (std::setlocale(LC_CTYPE, "") == nullptr) return Charset::ascii;
-  const Charset charset = charset_from_codeset(nl_langinfo(CODESET));
-  std::setlocale(LC_CTYPE, saved.c_str());
-  return charset;
-}
-
 }  // namespace
+
+// The locale setlocale(LC_CTYPE, "") would take, looked at without changing the process's own:
+// nothing else (upper-casing names, say) starts to follow it.
+Charset locale_charset(const char* lc_all, const char* lc_ctype, const char* lang) {
+  const char* name = lc_all && *lc_all ? lc_all : lc_ctype && *lc_ctype ? lc_ctype : lang && *lang ? lang : "C";
+  const locale_t user = ::newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr));
+  if (user != static_cast<locale_t>(nullptr)) {
+    const Charset charset = charset_from_codeset(::nl_langinfo_l(CODESET, user));
+    ::freelocale(user);
+    return charset;
+  }
+  // A locale named but not installed (a common sight over SSH): its name still says the
+  // charset the terminal was set up for, as in en_US.UTF-8.
+  const std::string_view n(name);
+  const std::size_t dot = n.find('.');
+  if (dot == std::string_view::npos) return Charset::ascii;
+  const std::size_t at = n.find('@', dot);
+  return charset_from_codeset(n.substr(dot + 1, at == std::string_view::npos ? std::string_view::npos : at - dot - 1));
+}
 
 RealPlatform::RealPlatform(const TerminalKind& kind, Charset charset)
     : kind_(kind), charset_(charset), start_(std::chrono::steady_clock::now()), dos_(Dos::for_host()) {
@@ -265,7 +275,8 @@ std::unique_ptr<RealPlatform> open_real_platform_on(const std::string& device, c
 }
 
 std::unique_ptr<RealPlatform> open_real_platform(std::string& error) {
-  return open_real_platform_on("/dev/tty", environment_from_process(), error, locale_charset());
+  return open_real_platform_on("/dev/tty", environment_from_process(), error,
+                               locale_charset(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
 }
 
 }  // namespace nodeapp
