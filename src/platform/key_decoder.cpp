@@ -647,22 +647,26 @@ const FinalKey* find_key(const FinalKey* begin, const FinalKey* end, unsigned ch
   return nullptr;
 }
 
-// The key of a CSI sequence whose final byte alone does not say it; -1 when it is no key.
-int csi_key_by_params(unsigned char final_byte, const CsiParams& p, KeyFamily family) {
+// The key of a CSI sequence whose final byte alone does not say it, with the modifiers it
+// implies; -1 when it is no key.
+FinalKey csi_key_by_params(unsigned char final_byte, const CsiParams& p, KeyFamily family) {
+  const long n = p.size() == 1 ? p.get(0, -1) : p.size() == 0 ? 0 : -1;
   switch (final_byte) {
     case 'P':
       // With parameters F1 (CSI 1 ; mods P); alone it is st's Delete, kitty's F1 and the Linux
       // console's Pause.
-      if (p.size() > 0) return kF1;
-      return family == KeyFamily::kitty ? kF1 : family == KeyFamily::linux_console ? -1 : kDel;
+      if (p.size() > 0) return {final_byte, kF1, 0};
+      return {final_byte, family == KeyFamily::kitty ? kF1 : family == KeyFamily::linux_console ? -1 : kDel, 0};
     case 'R':
-      return p.size() == 0 ? kF3 : -1;  // with parameters it is a cursor position report
-    case 'h':
-    case 'l':
-      // st outside keypad mode: Insert is CSI 4 h, Shift Insert CSI 4 l.
-      return p.size() == 1 && p.get(0, -1) == 4 ? kIns : -1;
-    default:
-      return -1;
+      return {final_byte, p.size() == 0 ? kF3 : -1, 0};  // with parameters: a cursor position report
+    // st's forms outside keypad mode: Insert CSI 4 h, Shift Insert CSI 4 l, Ctrl Insert CSI L,
+    // Shift Delete CSI 2 K, Shift End CSI K, Ctrl End CSI J.
+    case 'h': return {final_byte, n == 4 ? kIns : -1, 0};
+    case 'l': return {final_byte, n == 4 ? kIns : -1, kShift};
+    case 'L': return {final_byte, n == 0 ? kIns : -1, kCtrl};
+    case 'K': return {final_byte, n == 0 ? kEnd : n == 2 ? kDel : -1, kShift};
+    case 'J': return {final_byte, n == 0 ? kEnd : -1, kCtrl};
+    default: return {final_byte, -1, 0};
   }
 }
 
@@ -702,19 +706,15 @@ void KeyDecoder::finish_csi(unsigned char final_byte, std::vector<InputEvent>& o
       break;
     default: break;
   }
-  int key = csi_key_by_params(final_byte, p, options_.family);
-  int implied = 0;
-  if (const FinalKey* k = find_key(std::begin(kCsiKeys), std::end(kCsiKeys), final_byte)) {
-    key = k->key;
-    implied = k->implied;
-  }
-  if (key < 0) {
+  const FinalKey* named = find_key(std::begin(kCsiKeys), std::end(kCsiKeys), final_byte);
+  const FinalKey k = named != nullptr ? *named : csi_key_by_params(final_byte, p, options_.family);
+  if (k.key < 0) {
     flush_alt_prefix(out);  // focus reports, cursor reports and all unknown sequences
     return;
   }
   const bool has_mods = p.size() >= 2;
-  const int mods = (has_mods ? mods_of(p, 1) : 0) | take_alt_prefix() | implied;
-  special(key, mods, has_mods || implied != 0, out);
+  const int mods = (has_mods ? mods_of(p, 1) : 0) | take_alt_prefix() | k.implied;
+  special(k.key, mods, has_mods || k.implied != 0, out);
 }
 
 // Replies and reports: never keys.

@@ -219,7 +219,8 @@ TerminalKind classify_terminal(const TerminalEnvironment& env) {
   kind.keys = kind.linux_console ? KeyFamily::linux_console
               : in_family(term, "xterm-kitty") || in_family(term, "kitty") ? KeyFamily::kitty
                                                                              : KeyFamily::generic;
-  kind.keypad_mode = !kind.linux_console && !in_family(term, "rxvt") && !in_family(term, "urxvt");
+  kind.keypad_mode =
+      !kind.linux_console && !in_family(term, "rxvt") && !in_family(term, "urxvt") && !in_family(term, "st");
   kind.mouse = !kind.linux_console;
   kind.queries = !kind.linux_console;
   const bool truecolor = colorterm == "truecolor" || colorterm == "24bit";

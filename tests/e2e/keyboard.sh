@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Keys as terminals send them: characters that are no commands, st's Delete outside keypad mode,
-# Esc 0 for Ctrl F10, a phone number typed on the application keypad; keypad modes on while the
-# program runs and off after it.
+# Esc 0 for Ctrl F10, a phone number typed on the application keypad; cursor key mode on while
+# the program runs and off after it.
 . "$(dirname "$0")/lib.sh"
 
 {
@@ -20,8 +20,9 @@ hex() { tmx send-keys -t t -H "$@"; }
 start_wrapped
 pass_notices
 wait_for "Tarvex Node Application Form"
-[ "$(pane_flag keypad_flag)" = 1 ] || fail "keypad not in application mode"
+# st's keypad stays numeric (in application mode its keypad arrows would send digits).
 [ "$(pane_flag keypad_cursor_flag)" = 1 ] || fail "cursor keys not in application mode"
+[ "$(pane_flag keypad_flag)" = 0 ] || fail "st's keypad in application mode"
 
 # µ ° ± ¸ are typed characters: the name field rejects them, and none loads, saves or clears.
 keys x y

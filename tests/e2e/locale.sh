@@ -21,7 +21,11 @@ screen_ansi | sed -n 2p | grep -q $'\016lq' || fail "frame not drawn with the li
 screen_ansi | LC_ALL=C grep -q $'[\x80-\xff]' && fail "an 8-bit byte reached the terminal"
 keys J O
 wait_for "Your Name: JO"
+[ "$(pane_flag keypad_flag)" = 1 ] || fail "keypad not in application mode"
+[ "$(pane_flag keypad_cursor_flag)" = 1 ] || fail "cursor keys not in application mode"
 quit_and_check n
+[ "$(pane_flag keypad_flag)" = 0 ] || fail "keypad left in application mode"
+[ "$(pane_flag keypad_cursor_flag)" = 0 ] || fail "cursor keys left in application mode"
 
 # TERM=dumb: a message on standard error, status 1, no alternate screen, no escape sequence.
 tmx kill-server 2>/dev/null || true

@@ -228,7 +228,10 @@ TEST(KeyDecoder, EditingKeysOfEveryFamilyInBothKeypadModes) {
       {"PuTTY", E + "[1~" + E + "[4~" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
       {"st", E + "[H" + E + "[4~" + E + "[4h" + E + "[P", {Home, End, Ins, Del}},
       {"st keypad", E + "[1~" + E + "[4~" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
-      {"st Shift Insert", E + "[4l", {Ins}},
+      // st as the program runs it: cursor keys in application mode, its keypad numeric.
+      {"st cursor keys", E + "[1~" + E + "[4~" + E + "[4h" + E + "[P" + E + "OA", {Home, End, Ins, Del, keys::kUp}},
+      {"st Shift Insert, Ctrl Insert", E + "[4l" + E + "[L", {Ins, X(146)}},
+      {"st Shift Delete, Shift End, Ctrl End", E + "[2K" + E + "[K" + E + "[J", {Del, End, X(117)}},
       {"st keypad Ctrl Delete", E + "[3;5~", {X(147)}},
       {"st Alt Delete", E + E + "[P", {X(163)}},
       {"tmux", E + "[1~" + E + "[4~" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
@@ -243,7 +246,7 @@ TEST(KeyDecoder, EditingKeysOfEveryFamilyInBothKeypadModes) {
       {"st", E + "[1;5P", {X(94)}},
       {"VTE", E + "[1;3P", {X(104)}},
       // Other modes are not keys.
-      {"st", E + "[4;1h" + E + "[h" + E + "[20h" + E + "[4m", {}},
+      {"st", E + "[4;1h" + E + "[h" + E + "[20h" + E + "[4m" + E + "[1K" + E + "[3J" + E + "[2L", {}},
   });
 }
 

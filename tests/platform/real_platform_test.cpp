@@ -56,7 +56,8 @@ TEST(ClassifyTerminal, ColoursMouseAndConsoleFromTheEnvironment) {
 }
 
 // Where terminals' keys differ: the decoder's family, and whether the keypad may go to
-// application mode (rxvt would send its cursor keys as digits, the console its + - * / as F keys).
+// application mode (rxvt and st would send keypad cursor keys as digits, the console its
+// + - * / as F keys).
 TEST(ClassifyTerminal, KeyFamilyAndKeypadModeFromTerm) {
   struct Case {
     const char* term;
@@ -64,7 +65,7 @@ TEST(ClassifyTerminal, KeyFamilyAndKeypadModeFromTerm) {
     bool keypad_mode;
   };
   const Case cases[] = {
-      {"xterm-256color", KeyFamily::generic, true}, {"st-256color", KeyFamily::generic, true},
+      {"xterm-256color", KeyFamily::generic, true}, {"st-256color", KeyFamily::generic, false},
       {"tmux-256color", KeyFamily::generic, true},  {"screen", KeyFamily::generic, true},
       {"putty", KeyFamily::generic, true},          {"xterm-kitty", KeyFamily::kitty, true},
       {"rxvt-unicode-256color", KeyFamily::generic, false}, {"urxvt", KeyFamily::generic, false},
