@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <locale.h>
 #include <csignal>
 #include <cstdlib>
 #include <langinfo.h>
@@ -29,14 +28,16 @@ int linux_shift_state(int fd) {
 
 }  // namespace
 
-// The locale setlocale(LC_CTYPE, "") would take, looked at without changing the process's own:
-// nothing else (upper-casing names, say) starts to follow it.
+// The locale setlocale(LC_CTYPE, "") would take. The process's own is put back at once, so that
+// nothing else (upper-casing names, say) starts to follow it. (newlocale would leave it alone,
+// but in a static program it reports no codeset.)
 Charset locale_charset(const char* lc_all, const char* lc_ctype, const char* lang) {
   const char* name = lc_all && *lc_all ? lc_all : lc_ctype && *lc_ctype ? lc_ctype : lang && *lang ? lang : "C";
-  const locale_t user = ::newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr));
-  if (user != static_cast<locale_t>(nullptr)) {
-    const Charset charset = charset_from_codeset(::nl_langinfo_l(CODESET, user));
-    ::freelocale(user);
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  if (std::setlocale(LC_CTYPE, name) != nullptr) {
+    const Charset charset = charset_from_codeset(::nl_langinfo(CODESET));
+    std::setlocale(LC_CTYPE, saved.c_str());
     return charset;
   }
   // A locale named but not installed (a common sight over SSH): its name still says the
