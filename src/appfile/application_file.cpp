@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/dos.h"
+#include "platform/text.h"
 #include "screen/failure.h"
 #include "screen/screen.h"
 
@@ -14,14 +15,12 @@ constexpr int kCR = 13;
 constexpr int kLF = 10;
 constexpr int kCtrlZ = 26;
 
-// Printable ASCII other than blank, minus what DOS refuses in a name and what would leave the
-// current directory or name a second extension. Code page 437 letters (128 and up) are legal
-// on DOS but would reach the host file system as raw bytes, so they are dropped too.
+// What DOS takes in a name, minus what would leave the current directory or name a second
+// extension. Code page 437 letters (128 and up) are legal on DOS but would reach the host file
+// system as raw bytes, so they are dropped too.
 bool name_character(char ch) {
   const auto c = static_cast<unsigned char>(ch);
-  if (c < 33 || c > 126) return false;
-  constexpr std::string_view kRefused = "/\\[]:|<>+=;,\".*?";
-  return kRefused.find(ch) == std::string_view::npos;
+  return !refused_in_dos_name(ch) && c < 127 && ch != '.' && ch != '*' && ch != '?';
 }
 
 std::string name_part(std::string_view text) {
@@ -99,7 +98,13 @@ std::string application_file_bytes(const FieldTable& fields) {
   for (int field = 1; field <= kFieldCount; ++field) {
     const int header = header_before(field);
     if (header != 0) bytes += fields.header[static_cast<std::size_t>(header)] + "\r\n";
-    bytes += fields.value[static_cast<std::size_t>(field)] + "\r\n";
+    const std::string& value = fields.value[static_cast<std::size_t>(field)];
+    bytes += value;
+    // A LF right before the line end would make the CR data (see LineReader), so such a value
+    // gets a blank after it: the form pads values with blanks and trims them, so the value
+    // reads back as the same one.
+    if (!value.empty() && value.back() == '\n') bytes += ' ';
+    bytes += "\r\n";
   }
   return bytes;
 }

@@ -1,16 +1,13 @@
 #include "findfilex/mixed.h"
 
-#include <string>
+#include "platform/dos.h"
 
 namespace nodeapp {
 
 std::int16_t is_legal_file_name(std::string_view name) {
-  std::string forbidden = "/\\[]:|<>+=;,\"";
-  for (int code = 0; code <= 32; ++code) forbidden += static_cast<char>(code);
-
   if (name.empty()) return 0;
   for (char ch : name) {
-    if (forbidden.find(ch) != std::string::npos) return 0;
+    if (refused_in_dos_name(ch)) return 0;
   }
   // 1-based position of the first dot, 0 when there is none.
   const std::size_t dot = name.find('.');

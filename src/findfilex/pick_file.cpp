@@ -37,6 +37,7 @@ std::string pick_file(Screen& s, std::string mask) {
   std::string result;
   std::string mask_text = mask.empty() ? std::string("*.*") : std::move(mask);
   const std::string remembered = current_drive_and_directory(dos);
+  const Dos::Place started_in = dos.place();
 
   // Splitting the argument into directory part and mask.
   if (mask_text.size() == 2 && mask_text[1] == ':') mask_text += '\\';
@@ -59,7 +60,7 @@ std::string pick_file(Screen& s, std::string mask) {
   if (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
 
   const auto finish = [&] {
-    change_drive_and_directory(dos, remembered);
+    dos.go_back(started_in);
     if (!result.empty()) result = to_upper(directory) + result;
     return result;
   };

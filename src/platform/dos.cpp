@@ -1,5 +1,8 @@
 #include "platform/dos.h"
 
+#include <sys/file.h>
+#include <sys/statvfs.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,6 +13,9 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/text.h"
+#include "platform/write_all.h"
+
 namespace nodeapp {
 namespace fs = std::filesystem;
 
@@ -17,25 +23,11 @@ namespace {
 
 constexpr int kDriveC = 2;
 
-char upper_char(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& ch : out) ch = upper_char(ch);
-  return out;
-}
-
-bool same_without_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper_char(a[i]) != upper_char(b[i])) return false;
-  return true;
-}
-
 // DOS's file services take a slash for a backslash, so a name never holds either.
 constexpr std::string_view kSeparators = "\\/";
 
-std::vector<std::string> split_backslashes(std::string_view text) {
+// The names of a path, split on either separator.
+std::vector<std::string> split_path_names(std::string_view text) {
   std::vector<std::string> parts;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -46,13 +38,18 @@ std::vector<std::string> split_backslashes(std::string_view text) {
   return parts;
 }
 
-std::string join_backslashes(const std::vector<std::string>& names, std::size_t count) {
+std::string join_backslashes(const std::vector<std::string>& names) {
   std::string out;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
     if (i) out += '\\';
     out += names[i];
   }
   return out;
+}
+
+// A control byte cannot stand in a DOS path; on the host a NUL would even cut the name short.
+bool holds_control_byte(std::string_view path) {
+  return std::any_of(path.begin(), path.end(), [](char ch) { return static_cast<unsigned char>(ch) < 32; });
 }
 
 bool exists_no_follow(const fs::path& p) {
@@ -125,11 +122,10 @@ DosError dos_error_from_errno(int err) {
 }
 
 bool fits_dos_name(std::string_view name) {
-  static constexpr std::string_view kForbidden = "/\\[]:|<>+=;,\"*?";
   const std::size_t dot = name.find('.');
   for (std::size_t i = 0; i < name.size(); ++i) {
     const auto ch = static_cast<unsigned char>(name[i]);
-    if (ch <= 32 || ch >= 127 || kForbidden.find(static_cast<char>(ch)) != std::string_view::npos) return false;
+    if (refused_in_dos_name(name[i]) || ch >= 127 || ch == '*' || ch == '?') return false;
     if (ch == '.' && i != dot) return false;
   }
   if (dot == std::string_view::npos) return !name.empty() && name.size() <= 8;
@@ -158,31 +154,34 @@ struct Dos::Resolved {
 };
 
 Dos::Dos(fs::path drive_c, std::string current_directory)
-    : drive_c_(std::move(drive_c)) {
-  const std::vector<std::string> names = split_backslashes(current_directory);
-  current_ = join_backslashes(names, names.size());
-}
+    : drive_c_(std::move(drive_c)), current_(split_path_names(current_directory)) {}
 
 Dos Dos::for_host() {
   std::error_code ec;
   const fs::path cwd = fs::current_path(ec);
-  std::vector<std::string> names;
+  Dos dos("/", "");
   if (!ec) {
     for (const auto& part : cwd.relative_path()) {
-      if (!part.empty()) names.push_back(part.string());
+      if (!part.empty()) dos.current_.push_back(part.string());
     }
   }
-  return Dos("/", join_backslashes(names, names.size()));
+  return dos;
 }
 
 void Dos::select_drive(int drive) {
   if (drive == kDriveC) drive_ = drive;
 }
 
-std::string Dos::current_directory() const { return drive_ == kDriveC ? upper(current_) : std::string(); }
+std::string Dos::current_directory() const {
+  return drive_ == kDriveC ? to_upper(join_backslashes(current_)) : std::string();
+}
 
 Dos::Resolved Dos::resolve(const std::string& path) const {
   Resolved r;
+  if (holds_control_byte(path)) {
+    r.error = DosError::bad_file_name;
+    return r;
+  }
   std::string_view rest = path;
   int drive = drive_;
   if (rest.size() >= 2 && rest[1] == ':') {
@@ -196,15 +195,13 @@ Dos::Resolved Dos::resolve(const std::string& path) const {
   }
   // A relative path continues from the current directory, whose names are matched again like
   // any others: it may have been given in another case, or gone since.
-  std::vector<std::string> names = split_backslashes(rest);
-  if (rest.empty() || kSeparators.find(rest[0]) == std::string_view::npos) {
-    std::vector<std::string> base = split_backslashes(current_);
-    names.insert(names.begin(), base.begin(), base.end());
-  }
+  std::vector<std::string> names = split_path_names(rest);
+  if (rest.empty() || kSeparators.find(rest[0]) == std::string_view::npos)
+    names.insert(names.begin(), current_.begin(), current_.end());
   // Along the current directory's own path a name means the current directory's entry, even
   // where a neighbour differs from it only in case: the upper-case form in which it is reported
   // must lead back to it.
-  const std::vector<std::string> current = split_backslashes(current_);
+  const std::vector<std::string>& current = current_;
   bool lost = false;
   for (const std::string& name : names) {
     if (name == ".") continue;
@@ -235,7 +232,7 @@ Dos::Resolved Dos::resolve(const std::string& path) const {
       ++r.existing;
     } else {
       lost = true;
-      r.names.push_back(upper(name));
+      r.names.push_back(to_upper(name));
     }
   }
   return r;
@@ -250,17 +247,19 @@ std::optional<fs::path> Dos::host_path(const std::string& path) const {
 DosError Dos::change_directory(const std::string& path) {
   if (path.empty()) return DosError::path_not_found;
   const Resolved r = resolve(path);
+  if (r.error == DosError::bad_file_name) return DosError::path_not_found;
   if (r.error != DosError::ok) return r.error;
   std::error_code ec;
   if (r.existing != r.names.size() || !fs::is_directory(r.host(drive_c_, r.names.size()), ec))
     return DosError::path_not_found;
-  current_ = join_backslashes(r.names, r.names.size());
+  current_ = r.names;
   return DosError::ok;
 }
 
 bool Dos::find_first(const std::string& mask, std::string& name) {
   found_.clear();
   next_found_ = 0;
+  if (holds_control_byte(mask)) return false;
   std::string dir_part;
   std::string file_mask = mask;
   const std::size_t slash = mask.find_last_of(kSeparators);
@@ -280,11 +279,19 @@ bool Dos::find_first(const std::string& mask, std::string& name) {
     std::error_code sec;
     // Ordinary files only: a link counts when it leads to one; dot files are the host's hidden ones.
     if (entry.empty() || entry[0] == '.' || !fits_dos_name(entry) || !it->is_regular_file(sec)) continue;
-    if (dos_name_matches(file_mask, entry)) found_.push_back(upper(entry));
+    if (dos_name_matches(file_mask, entry)) found_.push_back(entry);
   }
-  std::sort(found_.begin(), found_.end());
-  // Names that differ only in case show as one, as a DOS directory can hold only one of them.
-  found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+  // Upper case as DOS reports names; but names that differ only in case keep the host's own
+  // spelling, which an exact match finds again, so that each twin leads to its own file.
+  std::sort(found_.begin(), found_.end(), [](const std::string& a, const std::string& b) {
+    const std::string ua = to_upper(a), ub = to_upper(b);
+    return ua != ub ? ua < ub : a < b;
+  });
+  for (std::size_t i = 0; i < found_.size(); ++i) {
+    const bool twin = (i > 0 && same_without_case(found_[i - 1], found_[i])) ||
+                      (i + 1 < found_.size() && same_without_case(found_[i], found_[i + 1]));
+    if (!twin) found_[i] = to_upper(found_[i]);
+  }
   return find_next(name);
 }
 
@@ -317,27 +324,57 @@ class FileSizeSignalIgnored {
   bool saved_ok_ = false;
 };
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+constexpr std::string_view kTempPrefix = ".nodeapp-save-";
+
+// Removes the temporary files of saves that were killed before their rename. A save holds a lock
+// on its temporary file until it is renamed, so a file whose lock can be had has no save behind it.
+void remove_abandoned_saves(const fs::path& dir) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path p = it->path();
+    if (!p.filename().string().starts_with(kTempPrefix)) continue;
+    const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(p.c_str());
+    ::close(fd);
   }
-  return true;
 }
 
-void sync_directory(const fs::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  // The file is in place already; a directory that cannot be synced changes nothing about that.
-  (void)::fsync(fd);
-  ::close(fd);
+// A file system out of inodes fails a create with ENOSPC, like one out of blocks.
+bool no_inode_left(const fs::path& dir) {
+  struct statvfs st {};
+  return ::statvfs(dir.c_str(), &st) == 0 && st.f_files > 0 && st.f_favail == 0;
 }
 
 }  // namespace
+
+int Dos::injected(SaveStep which) const { return save_fault_ ? save_fault_(which) : 0; }
+
+template <typename Call>
+auto Dos::step(SaveStep which, Call call) const -> decltype(call()) {
+  if (const int err = injected(which)) {
+    errno = err;
+    return -1;
+  }
+  return call();
+}
+
+DosError Dos::rewrite_in_place(const fs::path& target, std::string_view bytes) const {
+  const int fd = step(SaveStep::create, [&] { return ::open(target.c_str(), O_WRONLY | O_CLOEXEC); });
+  if (fd < 0) return dos_error_from_errno(errno);
+  // Room for the new contents first, so a full disk fails before the old bytes are touched.
+  int err = 0;
+  if (!bytes.empty() && ::fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) != 0 && errno != EOPNOTSUPP)
+    err = errno;
+  if (err == 0 && step(SaveStep::write, [&] { return write_all(fd, bytes, kWaitForever) ? 0 : -1; }) != 0) err = errno;
+  if (err == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) err = errno;
+  if (err == 0 && step(SaveStep::fsync, [&] { return ::fsync(fd); }) != 0) err = errno;
+  // Closed in any case; an injected failure comes on top.
+  const int close_err = ::close(fd) != 0 ? errno : injected(SaveStep::close);
+  if (err == 0) err = close_err;
+  return dos_error_from_errno(err);
+}
 
 DosError Dos::write_file(const std::string& path, std::string_view bytes) {
   const Resolved r = resolve(path);
@@ -364,31 +401,60 @@ DosError Dos::write_file(const std::string& path, std::string_view bytes) {
   const fs::path target_dir = target.parent_path();
 
   FileSizeSignalIgnored no_size_signal;
+  remove_abandoned_saves(target_dir);
   static std::atomic<unsigned> serial{0};
   fs::path temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = target_dir / (".nodeapp-save-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
+    temp = target_dir / (std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+    fd = step(SaveStep::create,
+              [&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    // Locked until renamed (see remove_abandoned_saves); a file removed before the lock was
+    // taken is given up for another.
+    struct stat st {};
+    if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+      ::close(fd);
+      fd = -1;
+      errno = EEXIST;
+    }
   }
   if (fd < 0) {
     const int err = errno;
+    // A directory that takes no new name, over a file that can be written: rewritten in place.
+    if (replacing && (err == EACCES || err == EPERM)) return rewrite_in_place(target, bytes);
+    if (err == ENOSPC && no_inode_left(target_dir)) return DosError::too_many_files;
     return err == ENOENT ? DosError::path_not_found : dos_error_from_errno(err);
   }
-  if (replacing) {
-    (void)::fchmod(fd, old.st_mode & 07777);
-    (void)::fchown(fd, old.st_uid, old.st_gid);
-  }
-  const bool written = write_all(fd, bytes) && ::fsync(fd) == 0;
-  int err = written ? 0 : errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) {
+  if (replacing && (::fchmod(fd, old.st_mode & 07777) != 0 || ::fchown(fd, old.st_uid, old.st_gid) != 0)) {
+    // The new file could not take the old one's owner or mode: the old file is rewritten
+    // instead, which keeps both.
     ::unlink(temp.c_str());
-    return dos_error_from_errno(err);
+    ::close(fd);
+    return rewrite_in_place(target, bytes);
   }
-  sync_directory(target_dir);
+  // The lock lives on the open file, so a second descriptor keeps it past the close below.
+  const int lock_fd = ::dup(fd);
+  int err = 0;
+  if (step(SaveStep::write, [&] { return write_all(fd, bytes, kWaitForever) ? 0 : -1; }) != 0) err = errno;
+  if (err == 0 && step(SaveStep::fsync, [&] { return ::fsync(fd); }) != 0) err = errno;
+  const int close_err = ::close(fd) != 0 ? errno : injected(SaveStep::close);
+  if (err == 0) err = close_err;
+  if (err == 0 && step(SaveStep::rename, [&] { return ::rename(temp.c_str(), target.c_str()); }) != 0) err = errno;
+  if (err != 0) ::unlink(temp.c_str());
+  if (lock_fd >= 0) ::close(lock_fd);
+  if (err != 0) return dos_error_from_errno(err);
+  // The file is in place already; a directory that cannot be synced changes nothing about that.
+  step(SaveStep::sync_directory, [&] {
+    const int dfd = ::open(target_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return -1;
+    const int rc = ::fsync(dfd);
+    ::close(dfd);
+    return rc;
+  });
   return DosError::ok;
 }
 

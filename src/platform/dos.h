@@ -3,11 +3,14 @@
 // Drive C: is a host directory (the root "/" for the real program, a temporary directory in
 // tests); other drive letters hold no disk. Paths use backslashes; each name in a path matches a
 // directory entry without regard to case (an exact match first). The current drive and its current
-// directory are kept here, as DOS keeps them, and relative names resolve against them.
+// directory are kept here, as DOS keeps them, and relative names resolve against them; the
+// current directory is held as the host's own names, never re-read from its DOS spelling.
 // Along the current directory's own path its folders win over others that differ only in
 // case, so the upper-case name it reports always leads back to it. "/" separates names too.
+// A path holding a control byte (NUL included) names nothing, as on DOS.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,9 +37,15 @@ enum class DosError {
 // Maps a host errno value to the DOS condition that fits it.
 DosError dos_error_from_errno(int err);
 
+// The bytes no DOS name can hold: codes 0 to 32 and / \ [ ] : | < > + = ; , and the double quote.
+constexpr bool refused_in_dos_name(char ch) {
+  constexpr std::string_view kRefused = "/\\[]:|<>+=;,\"";
+  return static_cast<unsigned char>(ch) <= 32 || kRefused.find(ch) != std::string_view::npos;
+}
+
 // True when a host file name has the DOS 8.3 form: 1 to 8 name characters, optionally a dot and
 // 1 to 3 extension characters, only printable ASCII and none of the characters a DOS name cannot
-// hold. Letters of either case count.
+// hold, nor a wildcard. Letters of either case count.
 bool fits_dos_name(std::string_view name);
 
 // The DOS wildcard rule of find first, without regard to case: name and extension are matched as
@@ -64,6 +73,11 @@ class DosReader {
   std::unique_ptr<std::FILE, Closer> file_;
 };
 
+// The host calls of a save, in the order a save makes them; a test can make any one fail.
+enum class SaveStep { create, write, fsync, close, rename, sync_directory };
+// Given the step about to run, 0 to run it, or the errno value it fails with instead.
+using SaveFault = std::function<int(SaveStep)>;
+
 class Dos {
  public:
   // drive_c: the host directory that is the root of C:. current_directory: the current directory
@@ -84,15 +98,34 @@ class Dos {
   DosError change_directory(const std::string& path);
 
   // Ordinary files of the current directory whose names fit the 8.3 form and match the mask by
-  // the DOS wildcard rules, upper case, in name order. find_first starts a new search.
+  // the DOS wildcard rules, upper case, in name order. Names that differ only in case are all
+  // listed, each in the host's own spelling, so each leads to its own file. find_first starts
+  // a new search.
   bool find_first(const std::string& mask, std::string& name);
   bool find_next(std::string& name);
 
+  // Where the current drive and directory stand; going back to it restores exactly that
+  // directory, even one whose DOS spelling leads elsewhere or one that has gone.
+  struct Place {
+    int drive = 2;
+    std::vector<std::string> names;
+  };
+  Place place() const { return Place{drive_, current_}; }
+  void go_back(const Place& p) {
+    drive_ = p.drive;
+    current_ = p.names;
+  }
+
   // Creates or replaces a file so that it holds exactly `bytes`: written to a temporary file
   // in the same directory, flushed to disk and renamed over the old one, so a failure at any
-  // point leaves the old file as it was. An existing file whose name matches without regard to
-  // case is replaced under its own name; a new file is created with the name in upper case.
+  // point leaves the old file as it was. Where the directory takes no new name but the old
+  // file is writable, the old file is rewritten in place instead (not atomic). A temporary file
+  // that a killed save left behind goes at the next save there. An existing file whose name
+  // matches without regard to case is replaced under its own name; a new file is created with
+  // the name in upper case.
   DosError write_file(const std::string& path, std::string_view bytes);
+  // Makes the steps of later saves fail as `fault` says (tests).
+  void inject_save_fault(SaveFault fault) { save_fault_ = std::move(fault); }
   DosError open_for_reading(const std::string& path, DosReader& reader);
 
   // The host path a DOS path names, each existing name matched without regard to case; names
@@ -108,7 +141,15 @@ class Dos {
   struct Resolved;
   Resolved resolve(const std::string& path) const;
 
-  std::string current_;  // current directory of C:, DOS form with the host's own case
+  // The errno value injected for a step of a save, or 0.
+  int injected(SaveStep which) const;
+  // Runs one step of a save, or fails it with the injected errno.
+  template <typename Call>
+  auto step(SaveStep which, Call call) const -> decltype(call());
+  DosError rewrite_in_place(const std::filesystem::path& target, std::string_view bytes) const;
+
+  std::vector<std::string> current_;  // current directory of C:, the host's names from its root
+  SaveFault save_fault_;
   std::vector<std::string> found_;
   std::size_t next_found_ = 0;
 };

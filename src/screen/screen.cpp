@@ -143,13 +143,6 @@ void flush_keys(Screen& s) {
   while (s.pc.key_waiting()) s.pc.read_key();
 }
 
-std::string to_upper(std::string text) {
-  for (char& ch : text) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-  }
-  return text;
-}
-
 void wait_seconds(Screen& s, float seconds) {
   if (!(seconds > 0.0f && seconds < 3600.0f)) return;
   constexpr float kTicksPerSecond = 18.2f;

@@ -228,12 +228,13 @@ TEST_F(ApplicationFileTest, FailedSaveLeavesTheOldFileIntact) {
   EXPECT_EQ(fields.value, before.value);
 }
 
-TEST_F(ApplicationFileTest, FailedSaveInAReadOnlyDirectory) {
+// Only the folder is read-only: the old file is writable to whoever saves, so it is rewritten in
+// place, and the save goes through.
+TEST_F(ApplicationFileTest, SaveInAReadOnlyDirectoryRewritesTheWritableFile) {
   namespace fs = std::filesystem;
-  const std::string old_bytes = crlf_lines(numbered_lines());
+  const std::string old_bytes = crlf_lines(numbered_lines()) + std::string(500, 'x');
   write_host_file(root / "9999.APP", old_bytes);
-  // Only the folder is read-only: the old file is writable to whoever saves, and the folder can
-  // still be entered by the unprivileged user that root switches to.
+  // The folder can still be entered by the unprivileged user that root switches to.
   fs::permissions(root / "9999.APP", fs::perms(0666));
   fs::permissions(root, fs::perms(0555));
   const FieldTable fields = untouched_form();
@@ -255,12 +256,9 @@ TEST_F(ApplicationFileTest, FailedSaveInAReadOnlyDirectory) {
   fs::permissions(root, fs::perms::owner_all);
   if (!outcome) GTEST_SKIP() << "running as root and cannot switch to user 65534, so permission bits do not hold";
 
-  ASSERT_NE(*outcome, kSaved) << "the save went through";
   ASSERT_NE(*outcome, kUnreachable) << "the saver could not reach the old file";
-  const FailureCode code = static_cast<FailureCode>(*outcome - kFailedBase);
-  EXPECT_TRUE(code == FailureCode::path_file_access_error || code == FailureCode::permission_denied)
-      << "outcome " << *outcome;
-  EXPECT_EQ(read_host_file(root / "9999.APP"), old_bytes);
+  ASSERT_EQ(*outcome, kSaved) << "failure code " << *outcome - kFailedBase;
+  EXPECT_EQ(read_host_file(root / "9999.APP"), crlf_lines(kUntouchedFile));
   EXPECT_EQ(directory_names(root), std::vector<std::string>{"9999.APP"});
 }
 

@@ -308,11 +308,19 @@ TEST_F(DosTest, FindListsOrdinaryEightThreeFilesInNameOrder) {
   EXPECT_FALSE(dos.find_next(name));
 }
 
-TEST_F(DosTest, NamesDifferingOnlyInCaseListOnce) {
+// Names that differ only in case are both listed, in the host's spelling, and each leads to its
+// own file; other names stay upper case.
+TEST_F(DosTest, CaseTwinsAreBothListedAndEachLoadsItsOwnFile) {
   put("same.app", "1");
   put("SAME.APP", "2");
+  put("Other.app", "3");
   Dos dos(root_, "");
-  EXPECT_EQ(find_all(dos, "*.APP"), (std::vector<std::string>{"SAME.APP"}));
+  const std::vector<std::string> names = find_all(dos, "*.APP");
+  EXPECT_EQ(names, (std::vector<std::string>{"OTHER.APP", "SAME.APP", "same.app"}));
+  DosError err;
+  EXPECT_EQ(read_all(dos, "SAME.APP", err), "2");
+  EXPECT_EQ(read_all(dos, "same.app", err), "1");
+  EXPECT_EQ(read_all(dos, "OTHER.APP", err), "3");
 }
 
 TEST_F(DosTest, WriteCreatesUpperCaseOrReplacesTheMatchingFile) {
@@ -380,8 +388,8 @@ std::optional<DosError> without_root(const std::function<DosError()>& fn) {
   return static_cast<DosError>(*code);
 }
 
-TEST_F(DosTest, ReadOnlyDirectoryAndFileAreRefusedAndKept) {
-  put("ro/OLD.APP", "old");
+TEST_F(DosTest, ReadOnlyDirectoryRewritesInPlaceAndReadOnlyFileIsKept) {
+  put("ro/OLD.APP", "the old contents, longer than the new");
   put("rw/LOCKED.APP", "locked");
   // The child of without_root must be able to reach the folders.
   fs::permissions(root_, fs::perms(0755));
@@ -396,10 +404,11 @@ TEST_F(DosTest, ReadOnlyDirectoryAndFileAreRefusedAndKept) {
   const auto locked = without_root([&] { return dos.write_file("\\RW\\LOCKED.APP", "new"); });
   if (!replace || !create || !locked) GTEST_SKIP() << "running as root and cannot switch to an unprivileged user";
 
-  EXPECT_EQ(*replace, DosError::access_denied);
+  // The directory takes no new name, but the old file can be written: it is rewritten in place.
+  EXPECT_EQ(*replace, DosError::ok);
   EXPECT_EQ(*create, DosError::access_denied);
   EXPECT_EQ(*locked, DosError::access_denied);
-  EXPECT_EQ(get("ro/OLD.APP"), "old");
+  EXPECT_EQ(get("ro/OLD.APP"), "new");
   EXPECT_EQ(get("rw/LOCKED.APP"), "locked");
   EXPECT_EQ(entries("ro"), (std::vector<std::string>{"OLD.APP"}));
   EXPECT_EQ(entries("rw"), (std::vector<std::string>{"LOCKED.APP"}));
