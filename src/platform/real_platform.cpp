@@ -67,7 +67,7 @@ bool RealPlatform::open(const std::string& device, std::string& error) {
   decoder_.emplace(options);
   follow_resize();
   if (kind_.queries) {
-    term_.write_all(kTerminalQueries);
+    send(kTerminalQueries);
     queries_sent_us_ = now_us();
   }
   return true;
@@ -116,6 +116,10 @@ void RealPlatform::terminal_gone() {
   std::signal(SIGHUP, SIG_DFL);
   std::raise(SIGHUP);
   ::_exit(1);
+}
+
+void RealPlatform::send(std::string_view bytes) {
+  if (!term_.write_all(bytes)) terminal_gone();
 }
 
 void RealPlatform::pump() {
@@ -236,20 +240,20 @@ std::string RealPlatform::frame_bytes() {
 void RealPlatform::present() {
   if (restored_ || !term_.is_open()) return;
   const std::string bytes = frame_bytes();
-  if (!bytes.empty() && !term_.write_all(bytes)) terminal_gone();
+  if (!bytes.empty()) send(bytes);
 }
 
 void RealPlatform::bell() {
   if (restored_ || !term_.is_open()) return;
   // The frame first, so the bell sounds over what the program has drawn; one write for both.
-  if (!term_.write_all(frame_bytes() + '\a')) terminal_gone();
+  send(frame_bytes() + '\a');
 }
 
 void RealPlatform::mouse_enable(bool on) {
   if (restored_ || on == mouse_on_ || !kind_.mouse) return;
   mouse_on_ = on;
   mouse_pending_.clear();
-  term_.write_all(on ? kMouseOn : kMouseOff);
+  send(on ? kMouseOn : kMouseOff);
 }
 
 MouseState RealPlatform::mouse_state() {

@@ -15,10 +15,9 @@
 //   ... only now write to standard error what must stay readable (the failure message) ...
 //   return status;
 //
-// restore() also runs from the destructor and at exit(); the signals that end the program
-// (SIGTERM, SIGHUP, SIGINT and SIGQUIT from outside, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL)
-// give the terminal back before the process goes, and SIGTSTP stops with it given back and
-// takes it again on SIGCONT. Inside the program Ctrl C and Ctrl Z are ordinary keys.
+// restore() also runs from the destructor and at exit(); the signals of terminal.h
+// (kEndingSignals) give the terminal back before the process goes. A failed write to the
+// terminal means it is gone: the platform gives back what it can and ends as a hang-up would.
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -85,6 +84,8 @@ class RealPlatform final : public Platform {
   // waiting; keeps reading the terminal, blinking, and following resizes meanwhile.
   void wait(std::int64_t deadline_us, bool for_input);
   void follow_resize();
+  // Writes to the terminal; one that takes no more is gone (terminal_gone).
+  void send(std::string_view bytes);
   [[noreturn]] void terminal_gone();
 
   TerminalKind kind_;

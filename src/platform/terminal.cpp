@@ -1,5 +1,7 @@
 #include "platform/terminal.h"
 
+#include "platform/write_all.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -56,54 +58,35 @@ struct SignalRestore {
 };
 SignalRestore g_restore;
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int kMaxSignal = 65;
 struct sigaction g_previous[kMaxSignal];
-bool g_installed[kMaxSignal];
+void (*g_ours[kMaxSignal])(int);  // the handler we installed; nullptr where none
 
-// Writes every byte, waiting while the terminal takes no more. A signal handler must not hang
-// on a stuck terminal, so it is not patient: it gives up after 100 ms without progress.
-bool write_fully(int fd, const char* p, std::size_t n, bool patient) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd pfd{fd, POLLOUT, 0};
-        const int ready = ::poll(&pfd, 1, patient ? 1000 : 100);
-        if (ready > 0 || (patient && (ready == 0 || errno == EINTR))) continue;
-      }
-      return false;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
-
-void write_raw(int fd, const char* p, std::size_t n) { write_fully(fd, p, n, false); }
-
-void give_back_from_handler() {
-  write_raw(g_restore.fd, g_restore.leave, g_restore.leave_len);
-  ::tcsetattr(g_restore.fd, TCSAFLUSH, &g_restore.original);
+// Sends the prepared leave sequence and puts the original modes back. Runs from the signal
+// handlers, at exit and from restore(), so it never waits long: the write gives up after
+// kFinalWriteMs, and the modes are set at once (TCSAFLUSH would wait for the output to drain,
+// forever on a terminal that stopped reading), with unread input dropped as TCSAFLUSH drops it.
+void send_leave_and_reset_modes() {
+  write_all(g_restore.fd, std::string_view(g_restore.leave, g_restore.leave_len), kFinalWriteMs);
+  ::tcflush(g_restore.fd, TCIFLUSH);
+  ::tcsetattr(g_restore.fd, TCSANOW, &g_restore.original);
 }
 
 void on_fatal_signal(int sig) {
   const int saved = errno;
   if (g_restore.active) {
     g_restore.active = 0;
-    give_back_from_handler();
+    send_leave_and_reset_modes();
   }
   // Let the signal do what it did before we took the terminal (usually: end the process).
-  if (sig > 0 && sig < kMaxSignal && g_installed[sig]) ::sigaction(sig, &g_previous[sig], nullptr);
+  if (sig > 0 && sig < kMaxSignal && g_ours[sig]) ::sigaction(sig, &g_previous[sig], nullptr);
   ::raise(sig);
   errno = saved;
 }
 
 void on_stop_signal(int) {
   const int saved = errno;
-  if (g_restore.active) give_back_from_handler();
+  if (g_restore.active) send_leave_and_reset_modes();
   ::kill(::getpid(), SIGSTOP);
   errno = saved;
 }
@@ -112,7 +95,7 @@ void on_continue_signal(int) {
   const int saved = errno;
   if (g_restore.active) {
     ::tcsetattr(g_restore.fd, TCSANOW, &g_restore.raw);
-    write_raw(g_restore.fd, g_restore.enter, g_restore.enter_len);
+    write_all(g_restore.fd, std::string_view(g_restore.enter, g_restore.enter_len), kFinalWriteMs);
     g_restore.wake_pending = 1;
     const char c = 'C';
     [[maybe_unused]] const ssize_t n = ::write(g_restore.wake_write, &c, 1);
@@ -134,7 +117,7 @@ void on_resize_signal(int) {
 void give_back_at_exit() {
   if (!g_restore.active) return;
   g_restore.active = 0;
-  give_back_from_handler();
+  send_leave_and_reset_modes();
 }
 
 void install(int sig, void (*handler)(int), bool keep_if_ignored) {
@@ -145,47 +128,37 @@ void install(int sig, void (*handler)(int), bool keep_if_ignored) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
-  for (int s : kFatalSignals) sigaddset(&sa.sa_mask, s);
-  for (int s : kOtherSignals) sigaddset(&sa.sa_mask, s);
+  for (int s : kEndingSignals) sigaddset(&sa.sa_mask, s);
+  for (int s : kOtherHandledSignals) sigaddset(&sa.sa_mask, s);
   sa.sa_flags = SA_RESTART;
-  if (::sigaction(sig, &sa, &g_previous[sig]) == 0) g_installed[sig] = true;
+  if (::sigaction(sig, &sa, &g_previous[sig]) == 0) g_ours[sig] = handler;
 }
 
 void install_handlers() {
-  for (int s : kFatalSignals) install(s, on_fatal_signal, s == SIGHUP || s == SIGINT || s == SIGQUIT || s == SIGTERM);
+  for (int s : kEndingSignals) install(s, on_fatal_signal, s == SIGHUP || s == SIGINT || s == SIGQUIT || s == SIGTERM);
   install(SIGTSTP, on_stop_signal, true);
   install(SIGCONT, on_continue_signal, false);
   install(SIGWINCH, on_resize_signal, false);
 }
 
+// Puts back the handlers of before, but only where ours still stand: a handler installed after
+// ours belongs to someone else, who will put back what they found.
 void uninstall_handlers() {
   for (int s = 1; s < kMaxSignal; ++s) {
-    if (!g_installed[s]) continue;
-    ::sigaction(s, &g_previous[s], nullptr);
-    g_installed[s] = false;
+    if (!g_ours[s]) continue;
+    struct sigaction now {};
+    if (::sigaction(s, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == g_ours[s])
+      ::sigaction(s, &g_previous[s], nullptr);
+    g_ours[s] = nullptr;
   }
 }
 
 sigset_t handled_signals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int s : kFatalSignals) sigaddset(&set, s);
-  for (int s : kOtherSignals) sigaddset(&set, s);
+  for (int s : kEndingSignals) sigaddset(&set, s);
+  for (int s : kOtherHandledSignals) sigaddset(&set, s);
   return set;
-}
-
-termios raw_modes(const termios& original) {
-  termios raw = original;
-  // Every key reaches the program: no echo, no line editing, no signals from Ctrl C / Ctrl Z /
-  // Ctrl \, no flow control on Ctrl S / Ctrl Q, no CR to LF translation.
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  return raw;
 }
 
 template <std::size_t N>
@@ -196,7 +169,29 @@ bool copy_bytes(char (&to)[N], std::size_t& len, std::string_view from) {
   return true;
 }
 
+constexpr tcflag_t kRawOffInput = IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON;
+constexpr tcflag_t kRawOffLocal = ECHO | ECHONL | ICANON | ISIG | IEXTEN;
+
 }  // namespace
+
+termios raw_modes(const termios& original) {
+  termios raw = original;
+  // Every key reaches the program: no echo, no line editing, no signals from Ctrl C / Ctrl Z /
+  // Ctrl \, no flow control on Ctrl S / Ctrl Q, no CR to LF translation.
+  raw.c_iflag &= ~kRawOffInput;
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~kRawOffLocal;
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+bool in_raw_mode(const termios& t) {
+  return (t.c_iflag & kRawOffInput) == 0 && (t.c_oflag & OPOST) == 0 && (t.c_lflag & kRawOffLocal) == 0 &&
+         (t.c_cflag & (CSIZE | PARENB)) == CS8 && t.c_cc[VMIN] == 1 && t.c_cc[VTIME] == 0;
+}
 
 TerminalEnvironment environment_from_process() {
   TerminalEnvironment env;
@@ -297,15 +292,32 @@ bool Terminal::open(const std::string& device, const TerminalKind& kind, std::st
   g_restore.active = 1;
   g_restore.wake_pending = 0;
   install_handlers();
-  ::tcsetattr(fd, TCSANOW, &g_restore.raw);
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
-
   fd_ = fd;
   wake_read_ = pipe_fds[0];
   wake_write_ = pipe_fds[1];
-  original_ = original;
+  // tcsetattr succeeds when any one change took, so the modes are read back: a program that
+  // believed itself in raw mode in cooked mode would echo and buffer every key.
+  termios now{};
+  errno = 0;
+  const bool raw = ::tcsetattr(fd, TCSANOW, &g_restore.raw) == 0 && ::tcgetattr(fd, &now) == 0 && in_raw_mode(now);
+  const int raw_errno = errno;
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (!raw) {
+    // The enter sequence has not gone out, so only the modes are put back.
+    g_restore.active = 0;
+    ::tcsetattr(fd, TCSANOW, &original);
+    restore();
+    error = "cannot put " + device + " in raw mode" + (raw_errno ? std::string(" (") + std::strerror(raw_errno) + ")" : "");
+    return false;
+  }
+
   verase_ = original.c_cc[VERASE];
-  write_all(enter);
+  if (!write_all(enter)) {
+    const int err = errno;
+    restore();
+    error = "cannot write to " + device + " (" + std::strerror(err) + ")";
+    return false;
+  }
   return true;
 }
 
@@ -316,8 +328,8 @@ void Terminal::restore() {
   ::sigprocmask(SIG_BLOCK, &block, &before);
   if (g_restore.active) {
     g_restore.active = 0;
-    write_all(std::string_view(g_restore.leave, g_restore.leave_len));
-    ::tcsetattr(fd_, TCSAFLUSH, &original_);
+    // Nothing is checked here: a terminal that fails now is gone, and there is nothing left to do.
+    send_leave_and_reset_modes();
   }
   uninstall_handlers();
   g_restore.fd = -1;
@@ -373,7 +385,7 @@ bool Terminal::read_available(std::string& out) {
 }
 
 bool Terminal::write_all(std::string_view bytes) {
-  return fd_ >= 0 && write_fully(fd_, bytes.data(), bytes.size(), true);
+  return fd_ >= 0 && nodeapp::write_all(fd_, bytes, kWaitForever);
 }
 
 }  // namespace nodeapp

@@ -1,9 +1,9 @@
 #pragma once
 // The tty layer: the controlling terminal in raw mode on the alternate screen, its size, and the
 // restore that undoes it all on every way out: a normal end, the failure path, and the signals
-// that end or stop the program (SIGTERM, SIGHUP, SIGINT and SIGQUIT from outside, SIGSEGV,
-// SIGABRT, SIGBUS, SIGFPE, SIGILL; SIGTSTP stops with the terminal restored and SIGCONT takes it
-// back).
+// below. The restore never hangs on a terminal that has stopped reading: its last write gives up
+// after kFinalWriteMs.
+#include <csignal>
 #include <string>
 #include <string_view>
 #include <termios.h>
@@ -12,6 +12,22 @@
 #include "platform/screen_writer.h"
 
 namespace nodeapp {
+
+// The signals that end the program give the terminal back first (those from outside, and those
+// of a crash); SIGTSTP stops with it given back and SIGCONT takes it again; SIGWINCH follows a
+// resize. Inside the program Ctrl C and Ctrl Z are ordinary keys.
+inline constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+inline constexpr int kOtherHandledSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+// How long the last write of the restore waits for a terminal that takes no more bytes.
+inline constexpr int kFinalWriteMs = 100;
+
+// The modes the program runs in: the original ones with echo, line editing, signal keys, flow
+// control and output processing off, 8-bit characters, one byte per read.
+termios raw_modes(const termios& original);
+// True when the terminal's modes have everything raw_modes() asks for (a driver may refuse some
+// and still report success).
+bool in_raw_mode(const termios& modes);
 
 // The three environment variables the program reads.
 struct TerminalEnvironment {
@@ -53,11 +69,12 @@ class Terminal {
   Terminal& operator=(const Terminal&) = delete;
 
   // Opens the device (the program uses /dev/tty), saves its modes, installs the signal
-  // handlers, switches to raw mode and sends the enter sequence. Only one terminal can be open
-  // in a process at a time. On failure: false, with the reason in `error`, nothing changed.
+  // handlers, switches to raw mode (checked) and sends the enter sequence. Only one terminal can
+  // be open in a process at a time. On failure: false, with the reason in `error`, nothing
+  // changed.
   bool open(const std::string& device, const TerminalKind& kind, std::string& error);
-  // Gives the terminal back as it was: leave sequence, original modes, signal handlers of
-  // before. Safe to call more than once.
+  // Gives the terminal back as it was: leave sequence (given up after kFinalWriteMs), original
+  // modes, and the signal handlers of before where ours still stand. Safe to call more than once.
   void restore();
   bool is_open() const { return fd_ >= 0; }
 
@@ -73,20 +90,18 @@ class Terminal {
   unsigned char verase() const { return verase_; }
   // Rows and columns; false when the terminal does not say.
   bool size(int& rows, int& cols) const;
-  // The original modes, as found at open().
-  const termios& original_modes() const { return original_; }
 
   // Reads whatever bytes are waiting, without blocking. False when the terminal is gone (hang-up
   // or read error).
   bool read_available(std::string& out);
-  // Writes all bytes, waiting for room when the terminal is slow. False when it is gone.
+  // Writes all bytes, waiting for room when the terminal is slow. False when it is gone: the
+  // caller then gives back what it can and ends.
   bool write_all(std::string_view bytes);
 
  private:
   int fd_ = -1;
   int wake_read_ = -1;
   int wake_write_ = -1;
-  termios original_{};
   unsigned char verase_ = 0x7f;
 };
 
