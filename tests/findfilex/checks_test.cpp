@@ -100,6 +100,16 @@ TEST_F(PathChecks, DirectoryExists) {
   }
 }
 
+// The directory test goes back to the directory itself, even one that has gone meanwhile.
+TEST_F(PathChecks, DirectoryExistsKeepsAVanishedCurrentDirectory) {
+  fs::create_directories(pc.drive_c() / "GONE");
+  ASSERT_EQ(dos.change_directory("C:\\GONE"), DosError::ok);
+  fs::remove(pc.drive_c() / "GONE");
+  std::string path = "C:\\DOS";
+  EXPECT_EQ(directory_exists(dos, path), -1);
+  EXPECT_EQ(dos.current_directory(), "GONE");
+}
+
 TEST_F(PathChecks, ChangeDriveAndDirectory) {
   struct Case {
     const char* from;

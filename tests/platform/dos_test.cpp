@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -380,6 +383,94 @@ TEST_F(DosTest, FailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"OLD.APP"}));  // no temporary file left behind
 }
 
+// A save killed before its rename leaves its temporary file; the next save there removes it, but
+// not the one of a save still under way (it holds the file's lock).
+TEST_F(DosTest, AbandonedTemporaryFilesGoAtTheNextSave) {
+  put(".nodeapp-save-4242-0", "abandoned");
+  put(".nodeapp-save-4242-1", "under way");
+  put(".nodeapp-other", "not ours");
+  const int busy = ::open((root_ / ".nodeapp-save-4242-1").c_str(), O_RDONLY);
+  ASSERT_GE(busy, 0);
+  ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+  Dos dos(root_, "");
+  EXPECT_EQ(dos.write_file("NEW.APP", "new"), DosError::ok);
+  ::close(busy);
+  EXPECT_EQ(entries(), (std::vector<std::string>{".nodeapp-other", ".nodeapp-save-4242-1", "NEW.APP"}));
+  EXPECT_EQ(dos.write_file("NEW.APP", "again"), DosError::ok);
+  EXPECT_EQ(entries(), (std::vector<std::string>{".nodeapp-other", "NEW.APP"}));
+}
+
+// Each step of a save made to fail in turn: the condition reported, the old file whole and
+// nothing left behind. A directory that cannot be synced after the rename fails nothing.
+TEST_F(DosTest, EachStepOfASaveFailingInTurn) {
+  struct Case {
+    SaveStep step;
+    int err;
+    DosError reported;
+  } cases[] = {
+      {SaveStep::create, ENOSPC, DosError::disk_full},
+      {SaveStep::create, EMFILE, DosError::too_many_files},
+      {SaveStep::write, ENOSPC, DosError::disk_full},
+      {SaveStep::write, EIO, DosError::drive_not_ready},
+      {SaveStep::fsync, EIO, DosError::drive_not_ready},
+      {SaveStep::close, EDQUOT, DosError::disk_full},
+      {SaveStep::rename, EBUSY, DosError::permission_denied},
+      {SaveStep::sync_directory, EIO, DosError::ok},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.step));
+    put("OLD.APP", "old");
+    Dos dos(root_, "");
+    dos.inject_save_fault([&](SaveStep s) { return s == c.step ? c.err : 0; });
+    EXPECT_EQ(dos.write_file("OLD.APP", "new"), c.reported);
+    EXPECT_EQ(get("OLD.APP"), c.reported == DosError::ok ? "new" : "old");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"OLD.APP"}));
+  }
+}
+
+// A file system with no inode left fails a create with ENOSPC; DOS calls that a directory with
+// no room for another file. Needs a small file system of its own (mounting needs root).
+TEST_F(DosTest, NoInodeLeftIsTooManyFiles) {
+  const fs::path mnt = root_ / "mnt";
+  fs::create_directories(mnt);
+  if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=1m,nr_inodes=8") != 0)
+    GTEST_SKIP() << "cannot mount a small file system here";
+  int made = 0;
+  for (; made < 100; ++made) {
+    std::ofstream f(mnt / ("F" + std::to_string(made)));
+    if (!f) break;
+  }
+  Dos dos(root_, "MNT");
+  const DosError err = dos.write_file("NEW.APP", "x");
+  ::umount(mnt.c_str());
+  EXPECT_LT(made, 100);
+  EXPECT_EQ(err, DosError::too_many_files);
+}
+
+// DOS names hold no control byte; on the host a NUL would cut the name short, so that "..",
+// NUL, "X" would name the parent.
+TEST_F(DosTest, ControlBytesInPathsNameNothing) {
+  put("SUB/IN.APP", "in");
+  put("TOP.APP", "top");
+  Dos dos(root_, "SUB");
+  const std::string parent_nul("..\0X", 4);
+  const std::string top_nul("\\TOP.APP\0", 9);
+  EXPECT_EQ(dos.change_directory(parent_nul), DosError::path_not_found);
+  EXPECT_EQ(dos.change_directory("..\x01"), DosError::path_not_found);
+  EXPECT_EQ(dos.current_directory(), "SUB");
+  std::string name;
+  EXPECT_FALSE(dos.find_first(std::string("..\0\\*.*", 7), name));
+  EXPECT_FALSE(dos.find_first(std::string("*.*\0", 4), name));
+  DosError err;
+  EXPECT_EQ(read_all(dos, top_nul, err), "");
+  EXPECT_EQ(err, DosError::bad_file_name);
+  EXPECT_EQ(dos.write_file(top_nul, "changed"), DosError::bad_file_name);
+  EXPECT_EQ(dos.write_file("NEW\tAPP", "x"), DosError::bad_file_name);
+  EXPECT_FALSE(dos.host_path(parent_nul));
+  EXPECT_EQ(get("TOP.APP"), "top");
+  EXPECT_EQ(entries("SUB"), std::vector<std::string>{"IN.APP"});
+}
+
 // Runs `fn` where permission bits hold (see as_unprivileged). Returns the DosError, or nullopt
 // when root could not give up its rights.
 std::optional<DosError> without_root(const std::function<DosError()>& fn) {
@@ -473,6 +564,19 @@ TEST_F(DosForHost, CurrentDirectoryIsTheWorkingDirectoryInDosForm) {
   EXPECT_EQ(fs::current_path(), deep);  // the process itself never moves
   ASSERT_EQ(dos.change_directory("C:\\" + expected), DosError::ok);
   EXPECT_EQ(dos.current_directory(), expected);
+}
+
+// The current directory is the host directory itself: one named "a\\b" is not the "a/b" its DOS
+// spelling would lead to.
+TEST_F(DosForHost, CurrentDirectoryIsHeldNotReadBackFromItsDosSpelling) {
+  const fs::path base = fs::canonical(root_);
+  fs::create_directories(base / "a\\b");
+  fs::create_directories(base / "a" / "b");
+  fs::current_path(base / "a\\b");
+  Dos dos = Dos::for_host();
+  EXPECT_EQ(dos.write_file("SAVED.APP", "here"), DosError::ok);
+  EXPECT_TRUE(fs::exists(base / "a\\b" / "SAVED.APP"));
+  EXPECT_FALSE(fs::exists(base / "a" / "b" / "SAVED.APP"));
 }
 
 }  // namespace
