@@ -324,6 +324,55 @@ struct FileCase {
   std::string field20;
 };
 
+// A value that ends in LF, which only a loaded file can give: by the reading rule the CR of its
+// line end would be data, so it is written with a blank after it, which the form trims. Whatever
+// was loaded then saves and loads back to the same values once trimmed, and a second save writes
+// the same bytes.
+TEST_F(ApplicationFileTest, ValuesEndingInLfSaveAndLoadBack) {
+  const std::vector<std::string> lines = numbered_lines();
+  const std::string rest = crlf_lines(std::vector<std::string>(lines.begin() + 2, lines.end()));
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string field1;  // as loaded and trimmed by the form
+  } cases[] = {
+      {"JOHN, LF, blank", "H\r\nJOHN\n \r\n" + rest, "JOHN\n"},
+      {"the 255-byte cut right after a LF", "H\r\n" + std::string(254, 'x') + "\nyz\r\n" + rest,
+       std::string(254, 'x') + "\n"},
+      {"two LFs", "H\r\nA\n\n \r\n" + rest, "A\n\n"},
+      {"LF, CR as data, LF", "H\r\nA\n\r\n \r\n" + rest, "A\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_host_file(root / "CASE.APP", c.file);
+    FieldTable fields = untouched_form();
+    ASSERT_NO_THROW(read_application_file(dos, fields, "CASE.APP"));
+    trim_values(fields);
+    ASSERT_EQ(fields.value[1], c.field1);
+    const FieldTable shown = fields;
+
+    ASSERT_NO_THROW(write_application_file(dos, fields, "SAVED.APP"));
+    const std::string saved = read_host_file(root / "SAVED.APP");
+    FieldTable again = untouched_form();
+    ASSERT_NO_THROW(read_application_file(dos, again, "SAVED.APP"));
+    trim_values(again);
+    EXPECT_EQ(again.value, shown.value);
+    ASSERT_NO_THROW(write_application_file(dos, again, "SAVED.APP"));
+    EXPECT_EQ(read_host_file(root / "SAVED.APP"), saved);
+  }
+}
+
+// The blank goes only after a value that ends in LF: every other value is written as it is.
+TEST_F(ApplicationFileTest, OnlyAValueEndingInLfGetsABlank) {
+  const FieldTable fields = form_with({{1, "JOHN\n"}, {2, "\n4"}, {7, "a\n\r"}});
+  write_application_file(dos, fields, "X.APP");
+  std::vector<std::string> expected = kUntouchedFile;
+  expected[1] = "JOHN\n ";
+  expected[3] = "\n4";
+  expected[12] = "a\n\r";
+  EXPECT_EQ(read_host_file(root / "X.APP"), crlf_lines(expected));
+}
+
 TEST_F(ApplicationFileTest, EndOfTheFile) {
   const std::vector<std::string> lines = numbered_lines();
   const std::string first38 = crlf_lines(std::vector<std::string>(lines.begin(), lines.begin() + 38));

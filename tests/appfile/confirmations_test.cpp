@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "appfile/application_file.h"
 #include "appfile/appfile_support.h"
+#include "platform/dos.h"
 #include "platform/keys.h"
 #include "screen/screen.h"
 #include "screen/window_stack.h"
@@ -220,6 +223,65 @@ TEST_F(ConfirmationsTest, FullDiskShowsDiskFull) {
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(fields.value[1], "JOHN SMITH");
   EXPECT_TRUE(directory_names(pc.drive_c()).empty());
+}
+
+}  // namespace
+}  // namespace nodeapp
+
+namespace nodeapp {
+namespace {
+
+using namespace testing_support;
+
+// Each step of a save made to fail in turn, seen from the form: the message shown, the old file
+// intact, no file left behind, the form's values kept. A directory that cannot be synced after
+// the rename still counts as saved.
+TEST(SaveFaults, EachStepFailingInTurn) {
+  struct Case {
+    SaveStep step;
+    int err;
+    const char* message;  // nullptr: saved
+  } cases[] = {
+      {SaveStep::create, ENOSPC, "Disk full"},
+      {SaveStep::create, EMFILE, "Too many files"},
+      {SaveStep::create, EACCES, "Path/File access error"},
+      {SaveStep::write, ENOSPC, "Disk full"},
+      {SaveStep::write, EIO, "Disk not ready"},
+      {SaveStep::fsync, EIO, "Disk not ready"},
+      {SaveStep::close, EDQUOT, "Disk full"},
+      {SaveStep::rename, EBUSY, "Permission denied"},
+      {SaveStep::sync_directory, EIO, nullptr},
+  };
+  const std::string old_bytes = crlf_lines(numbered_lines());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.step)) + " " + (c.message ? c.message : "saved"));
+    FakePlatform pc;
+    Screen s{pc};
+    open_form_window(s);
+    write_host_file(pc.drive_c() / "JOHN1993.APP", old_bytes);
+    pc.dos().inject_save_fault([&](SaveStep step) { return step == c.step ? c.err : 0; });
+    FieldTable fields = form_with({{1, "JOHN SMITH"}, {4, "1-222-333-1993"}});
+    const FieldTable before = fields;
+    Confirmations answers;
+    pc.type_at(1.0, "y");
+    pc.type_at(3.0, keys::kEnter);  // closes the message
+    confirm_save(s, fields, answers);
+
+    EXPECT_EQ(directory_names(pc.drive_c()), std::vector<std::string>{"JOHN1993.APP"});
+    if (c.message == nullptr) {
+      EXPECT_EQ(pc.text_at(14, 25, 13), "File Saved...");
+      FieldTable saved = untouched_form();
+      read_application_file(pc.dos(), saved, "JOHN1993.APP");
+      EXPECT_EQ(saved.value, before.value);
+      continue;
+    }
+    const std::string text = c.message;
+    const auto* message = first_frame_showing(pc, 11, 20, text);
+    EXPECT_NE(message, nullptr);
+    EXPECT_EQ(first_frame_showing(pc, 14, 25, "File Saved..."), nullptr);
+    EXPECT_EQ(read_host_file(pc.drive_c() / "JOHN1993.APP"), old_bytes);
+    EXPECT_EQ(fields.value, before.value);
+  }
 }
 
 }  // namespace
