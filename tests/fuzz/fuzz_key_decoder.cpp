@@ -1,0 +1,108 @@
+// The key decoder: the same keys whichever way the bytes are split into reads; deadlines never
+// lie in the past; pasted text is only ever typed, never a function key or a click.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "platform/key_decoder.h"
+
+namespace {
+
+using nodeapp::InputEvent;
+using nodeapp::KeyDecoder;
+
+KeyDecoder make_decoder(std::uint8_t flags) {
+  KeyDecoder::Options options;
+  options.verase = (flags & 1) ? 0x08 : 0x7f;
+  options.linux_console = (flags & 2) != 0;
+  KeyDecoder d(options);
+  d.linux_modifiers = [] { return 0; };
+  return d;
+}
+
+// Everything the decoder gives for the reads, all arriving at time 0, then settled.
+std::vector<InputEvent> decode(std::uint8_t flags, const std::vector<std::string_view>& reads) {
+  KeyDecoder d = make_decoder(flags);
+  std::vector<InputEvent> out;
+  for (std::string_view r : reads) {
+    d.feed(r, 0, out);
+    FUZZ_CHECK(d.deadline_us() == -1 || d.deadline_us() > 0);
+  }
+  d.expire(1'000'000'000, out);
+  FUZZ_CHECK(d.deadline_us() == -1);
+  return out;
+}
+
+bool same(const std::vector<InputEvent>& a, const std::vector<InputEvent>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].kind != b[i].kind || a[i].key != b[i].key) return false;
+    if (a[i].kind == InputEvent::Kind::mouse &&
+        (a[i].mouse.x != b[i].mouse.x || a[i].mouse.y != b[i].mouse.y || a[i].mouse.left != b[i].mouse.left))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::uint8_t flags = data[0];
+  const std::uint8_t split_seed = data[1];
+  const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
+
+  // One read against reads split at places the input chooses. A CR and the LF after it are one
+  // Enter only within one read (an LF in a later read is a key of its own), so no cut falls there.
+  const std::vector<InputEvent> whole = decode(flags, {bytes});
+  std::vector<std::string_view> reads;
+  std::size_t start = 0;
+  unsigned state = split_seed | 1u;
+  for (std::size_t i = 1; i < bytes.size(); ++i) {
+    state = state * 1103515245u + 12345u;
+    if (((state >> 16) & 3u) == 0 && bytes[i - 1] != '\r') {
+      reads.push_back(bytes.substr(start, i - start));
+      start = i;
+    }
+  }
+  reads.push_back(bytes.substr(start));
+  FUZZ_CHECK(same(whole, decode(flags, reads)));
+  std::vector<std::string_view> singles;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const bool cr_lf = i + 1 < bytes.size() && bytes[i] == '\r' && bytes[i + 1] == '\n';
+    singles.push_back(bytes.substr(i, cr_lf ? 2 : 1));
+    if (cr_lf) ++i;
+  }
+  FUZZ_CHECK(same(whole, decode(flags, singles)));
+
+  // Time moves on between reads: a deadline is always after the last read.
+  {
+    KeyDecoder d = make_decoder(flags);
+    std::vector<InputEvent> out;
+    std::int64_t now = 0;
+    for (std::string_view r : reads) {
+      now += static_cast<std::int64_t>(static_cast<unsigned char>(r[0]) % 64) * 1000;
+      d.feed(r, now, out);
+      FUZZ_CHECK(d.deadline_us() == -1 || d.deadline_us() > now);
+    }
+  }
+
+  // Pasted: every event is a plain character typed, whatever the text holds.
+  std::string pasted = "\x1b[200~";
+  std::string text(bytes);
+  for (std::size_t at; (at = text.find("\x1b[201~")) != std::string::npos;) text.erase(at, 6);
+  pasted += text;
+  pasted += "\x1b[201~";
+  KeyDecoder d = make_decoder(flags);
+  std::vector<InputEvent> out;
+  d.feed(pasted, 0, out);
+  d.expire(1'000'000'000, out);
+  for (const InputEvent& e : out) {
+    FUZZ_CHECK(e.kind == InputEvent::Kind::key);
+    FUZZ_CHECK(e.key.size() == 1);
+  }
+  FUZZ_CHECK(!d.in_paste());
+  return 0;
+}

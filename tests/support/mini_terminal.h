@@ -1,0 +1,293 @@
+#pragma once
+// A terminal that understands exactly the sequences the screen writer may send, with automatic
+// wrap off as the platform sets it, and the check that it shows what the cells say. Anything
+// else it receives (an unknown sequence, a raw control byte, a C1 character, broken UTF-8) is
+// recorded as an error. Used by the fuzz harness of the writer; no test framework needed.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/screen_writer.h"
+
+namespace nodeapp::testing_support {
+
+struct MiniTerminal {
+  struct Glyph {
+    char32_t cp = U' ';
+    long fg = -1;  // -1 default; 0-15 ANSI index (8-15 bright); 0x1000000 | RGB
+    long bg = -1;
+    bool bold = false;
+    bool underline = false;
+    bool reverse = false;
+  };
+
+  MiniTerminal(int r, int c) : rows(r), cols(c), cells(static_cast<std::size_t>(r * c)) {
+    // Whatever the user's shell left: a stray rendition and the cursor somewhere.
+    fg = 1;
+    bold = true;
+    row = 7;
+    col = 13;
+  }
+
+  int rows, cols;
+  std::vector<Glyph> cells;
+  int row = 0, col = 0;
+  bool cursor_visible = true;
+  std::string cursor_shape;
+  long fg = -1, bg = -1;
+  bool bold = false, underline = false, reverse = false;
+  int sync_depth = 0;
+  int sync_frames = 0;
+  std::vector<std::string> errors;
+
+  const Glyph& at(int r, int c) const { return cells[static_cast<std::size_t>(r * cols + c)]; }
+  // The code point shown at a place, as a number gtest can print.
+  std::uint32_t cp(int r, int c) const { return at(r, c).cp; }
+
+  void resize(int r, int c) {
+    rows = r;
+    cols = c;
+    // A resized terminal keeps whatever it likes; the writer must not rely on any of it.
+    cells.assign(static_cast<std::size_t>(r * c), Glyph{U'#', 3, 5, false, false, false});
+    row = std::min(row, r - 1);
+    col = std::min(col, c - 1);
+  }
+
+  void error(std::string what) {
+    if (errors.size() < 20) errors.push_back(std::move(what));
+  }
+
+  std::string row_text(int r) const {
+    std::string s;
+    for (int c = 0; c < cols; ++c) {
+      const char32_t cp = at(r, c).cp;
+      s += cp < 0x80 ? static_cast<char>(cp) : '?';
+    }
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+
+  void feed(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      if (b == 0x1b) {
+        i = escape(bytes, i);
+        continue;
+      }
+      if (b < 0x20 || b == 0x7f) {
+        error("raw control byte " + std::to_string(b));
+        ++i;
+        continue;
+      }
+      char32_t cp = 0;
+      int len = 0;
+      if (b < 0x80) {
+        cp = b, len = 1;
+      } else if ((b & 0xE0) == 0xC0) {
+        cp = b & 0x1F, len = 2;
+      } else if ((b & 0xF0) == 0xE0) {
+        cp = b & 0x0F, len = 3;
+      } else {
+        error("bad UTF-8 lead byte " + std::to_string(b));
+        ++i;
+        continue;
+      }
+      if (i + static_cast<std::size_t>(len) > bytes.size()) {
+        error("UTF-8 character cut short");
+        return;
+      }
+      for (int k = 1; k < len; ++k) {
+        const auto cont = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
+        if ((cont & 0xC0) != 0x80) error("bad UTF-8 continuation byte");
+        cp = (cp << 6) | (cont & 0x3F);
+      }
+      if ((cp >= 0x80 && cp <= 0x9F) || cp == 0x7F) error("C1 control character");
+      i += static_cast<std::size_t>(len);
+      put(cp);
+    }
+  }
+
+  void put(char32_t cp) {
+    if (row < 0 || row >= rows || col < 0 || col >= cols) {
+      error("text outside the terminal");
+      return;
+    }
+    cells[static_cast<std::size_t>(row * cols + col)] = Glyph{cp, fg, bg, bold, underline, reverse};
+    if (col < cols - 1) ++col;  // no automatic wrap: the last column is overwritten
+  }
+
+  static int number(const std::string& s, int fallback) {
+    if (s.empty()) return fallback;
+    const int n = std::stoi(s);
+    return n == 0 ? fallback : n;
+  }
+
+  static std::vector<std::string> split(const std::string& params) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t semi = params.find(';', start);
+      parts.push_back(params.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
+      if (semi == std::string::npos) return parts;
+      start = semi + 1;
+    }
+  }
+
+  std::size_t escape(std::string_view bytes, std::size_t i) {
+    if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
+      error("ESC not followed by [");
+      return i + 1;
+    }
+    std::size_t j = i + 2;
+    std::string params, inter;
+    while (j < bytes.size() && bytes[j] >= 0x30 && bytes[j] <= 0x3f) params += bytes[j++];
+    while (j < bytes.size() && bytes[j] >= 0x20 && bytes[j] <= 0x2f) inter += bytes[j++];
+    if (j >= bytes.size() || bytes[j] < 0x40 || bytes[j] > 0x7e) {
+      error("unterminated CSI");
+      return j;
+    }
+    csi(params, inter, bytes[j]);
+    return j + 1;
+  }
+
+  void clamp() {
+    row = std::clamp(row, 0, rows - 1);
+    col = std::clamp(col, 0, cols - 1);
+  }
+
+  void csi(const std::string& params, const std::string& inter, char final) {
+    const bool priv = !params.empty() && params[0] == '?';
+    if (!inter.empty()) {
+      if (inter == " " && final == 'q' && !priv) {
+        cursor_shape = params + " q";
+        return;
+      }
+      error("unexpected CSI " + params + inter + final);
+      return;
+    }
+    if (priv) {
+      const std::string mode = params.substr(1);
+      if (final == 'c') {
+        cursor_shape = params + "c";
+      } else if ((final == 'h' || final == 'l') && mode == "25") {
+        cursor_visible = final == 'h';
+      } else if (final == 'h' && mode == "2026") {
+        if (sync_depth != 0) error("nested synchronized update");
+        sync_depth = 1;
+      } else if (final == 'l' && mode == "2026") {
+        if (sync_depth != 1) error("synchronized update ended twice");
+        sync_depth = 0;
+        ++sync_frames;
+      } else {
+        error("unexpected private mode " + params + final);
+      }
+      return;
+    }
+    switch (final) {
+      case 'H': {
+        const auto p = split(params);
+        row = number(p[0], 1) - 1;
+        col = number(p.size() > 1 ? p[1] : "", 1) - 1;
+        clamp();
+        return;
+      }
+      case 'A': row -= number(params, 1), clamp(); return;
+      case 'B': row += number(params, 1), clamp(); return;
+      case 'C': col += number(params, 1), clamp(); return;
+      case 'D': col -= number(params, 1), clamp(); return;
+      case 'G': col = number(params, 1) - 1, clamp(); return;
+      case 'd': row = number(params, 1) - 1, clamp(); return;
+      case 'J':
+        if (params != "2") error("erase other than the whole screen");
+        for (auto& g : cells) g = Glyph{U' ', fg, bg, false, false, false};
+        return;
+      case 'm': sgr(params); return;
+      default: error(std::string("unexpected CSI final ") + final);
+    }
+  }
+
+  void sgr(const std::string& params) {
+    const auto p = split(params);
+    for (std::size_t k = 0; k < p.size(); ++k) {
+      const int n = p[k].empty() ? 0 : std::stoi(p[k]);
+      if (n == 0) {
+        fg = bg = -1, bold = underline = reverse = false;
+      } else if (n == 1) {
+        bold = true;
+      } else if (n == 4) {
+        underline = true;
+      } else if (n == 7) {
+        reverse = true;
+      } else if (n == 22) {
+        bold = false;
+      } else if (n == 24) {
+        underline = false;
+      } else if (n == 27) {
+        reverse = false;
+      } else if (n >= 30 && n <= 37) {
+        fg = n - 30;
+      } else if (n >= 90 && n <= 97) {
+        fg = n - 90 + 8;
+      } else if (n >= 40 && n <= 47) {
+        bg = n - 40;
+      } else if (n == 39) {
+        fg = -1;
+      } else if (n == 49) {
+        bg = -1;
+      } else if ((n == 38 || n == 48) && k + 4 < p.size() && p[k + 1] == "2") {
+        const long rgb = 0x1000000L | (std::stol(p[k + 2]) << 16) | (std::stol(p[k + 3]) << 8) | std::stol(p[k + 4]);
+        (n == 38 ? fg : bg) = rgb;
+        k += 4;
+      } else {
+        error("unexpected SGR " + p[k]);
+      }
+    }
+  }
+};
+
+// What a PC colour must become, written out here on its own rather than taken from the writer.
+inline constexpr long kAnsiForPc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+inline constexpr long kCgaRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+inline long expected_colour(int pc, ColourDepth depth) {
+  return depth == ColourDepth::truecolor ? (0x1000000L | kCgaRgb[pc]) : kAnsiForPc[pc];
+}
+
+// The first cell (row * 80 + col) of the 80 x 25 corner that does not show what the cells say;
+// -1 when all do.
+inline int first_mismatch(const MiniTerminal& t, const std::array<Cell, kScreenCells>& cells, bool blink_visible,
+                          ColourDepth depth) {
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenCols; ++c) {
+      const Cell cell = cells[static_cast<std::size_t>(r * kScreenCols + c)];
+      const std::uint8_t ch = cell_char(cell);
+      const std::uint8_t a = cell_attr(cell);
+      const bool hidden = (a & 0x80) && !blink_visible;
+      const auto& g = t.at(r, c);
+      bool ok = true;
+      if (depth == ColourDepth::monochrome) {
+        const int fg = a & 7, bg = (a >> 4) & 7;
+        const bool invisible = fg == 0 && bg == 0;
+        const bool reverse = fg == 0 && bg == 7;
+        const bool underline = fg == 1 && !hidden;
+        const char32_t cp = (ch == 0 || hidden || invisible) ? U' ' : cp437_to_unicode(ch);
+        ok = g.cp == cp && g.fg == -1 && g.bg == -1 && g.reverse == reverse && g.underline == underline;
+        if (ok && (cp != U' ' || reverse || underline)) ok = g.bold == ((a & 8) != 0 && !reverse);
+      } else {
+        const char32_t cp = (ch == 0 || hidden) ? U' ' : cp437_to_unicode(ch);
+        ok = g.cp == cp && g.bg == expected_colour((a >> 4) & 7, depth) && !g.bold && !g.underline && !g.reverse;
+        if (ok && cp != U' ') ok = g.fg == expected_colour(a & 15, depth);
+      }
+      if (!ok) return r * kScreenCols + c;
+    }
+  }
+  return -1;
+}
+
+}  // namespace nodeapp::testing_support
