@@ -93,10 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         dos.change_directory(text);
         break;
       case 1: {
+        // A name found is in the folder the mask names: its directory part, or the current one.
+        const std::size_t sep = text.find_last_of("\\/");
+        std::string folder = sep != std::string::npos ? text.substr(0, sep + 1) : "";
+        if (folder.empty() && text.size() >= 2 && text[1] == ':') folder = text.substr(0, 2);
         std::string name;
         for (bool more = dos.find_first(text, name); more; more = dos.find_next(name)) {
           FUZZ_CHECK(name.find_first_of("\\/") == std::string::npos);
-          const auto p = dos.host_path(name);
+          const auto p = dos.host_path(folder + name);
           FUZZ_CHECK(p && inside(c, *p) && fs::exists(*p));
         }
         break;

@@ -46,6 +46,20 @@ bool same(const std::vector<InputEvent>& a, const std::vector<InputEvent>& b) {
   return true;
 }
 
+// The text with every sequence the decoder takes for the end of a paste (CSI 201 ~, with any
+// further parameters or leading zeros) broken up, so the paste ends only where the harness ends it.
+std::string without_paste_end(std::string_view bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    out += bytes[i];
+    if (bytes[i] != '\x1b' || i + 1 >= bytes.size() || bytes[i + 1] != '[') continue;
+    std::size_t j = i + 2;
+    while (j < bytes.size() && bytes[j] == '0') ++j;
+    if (bytes.substr(j, 3) == "201" && (j + 3 >= bytes.size() || bytes[j + 3] < '0' || bytes[j + 3] > '9')) out += 'x';
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -83,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<InputEvent> out;
     std::int64_t now = 0;
     for (std::string_view r : reads) {
+      if (r.empty()) continue;
       now += static_cast<std::int64_t>(static_cast<unsigned char>(r[0]) % 64) * 1000;
       d.feed(r, now, out);
       FUZZ_CHECK(d.deadline_us() == -1 || d.deadline_us() > now);
@@ -91,9 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Pasted: every event is a plain character typed, whatever the text holds.
   std::string pasted = "\x1b[200~";
-  std::string text(bytes);
-  for (std::size_t at; (at = text.find("\x1b[201~")) != std::string::npos;) text.erase(at, 6);
-  pasted += text;
+  pasted += without_paste_end(bytes);
   pasted += "\x1b[201~";
   KeyDecoder d = make_decoder(flags);
   std::vector<InputEvent> out;
