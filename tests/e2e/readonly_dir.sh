@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# A save in a directory the user cannot write, over a file the user can: the file is rewritten
+# in place and the save succeeds. Root passes through permission bits, so as root the program
+# runs as user 65534.
+. "$(dirname "$0")/lib.sh"
+
+dir="$WORK/ro"
+mkdir "$dir"
+printf 'an old application, longer than nothing\r\n' >"$dir/JOHN1993.APP"
+chmod 0666 "$dir/JOHN1993.APP"
+chmod 0555 "$dir"
+chmod 0755 "$WORK"
+run=("$BIN")
+if [ "$(id -u)" -eq 0 ]; then
+  command -v setpriv >/dev/null || { echo "readonly_dir: skipped (no setpriv)"; exit 0; }
+  run=(setpriv --reuid=65534 --regid=65534 --clear-groups "$BIN")
+fi
+# The program must be able to reach its own binary as that user.
+setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$BIN" 2>/dev/null || [ "$(id -u)" -ne 0 ] ||
+  { echo "readonly_dir: skipped (the binary is out of reach of user 65534)"; exit 0; }
+
+tmx new-session -d -s t -x 80 -y 25 -c "$dir" "env -u COLORTERM -u NO_COLOR ${run[*]}"
+tmx set -g escape-time 0
+tmx set -g remain-on-exit on
+tmx set -g status off
+pass_notices
+wait_for "Tarvex Node Application Form"
+keys -l "JOHN SMITH"; keys Enter
+keys -l "42"; keys Enter
+keys -l "123199"; keys Enter
+keys -l "12223331993"; keys Enter
+keys C-F10
+wait_for "SAVE Application:"
+keys y
+wait_for "File Saved..."
+wait_for "QUIT Application:"
+keys y
+pass_notices
+[ "$(wait_exit)" = 0 ] || fail "exit status not 0"
+
+f="$dir/JOHN1993.APP"
+[ "$(tr -cd '\r' <"$f" | wc -c)" = 39 ] || { cat -A "$f" >&2; fail "not the 39 lines of the new save"; }
+[ "$(sed -n 2p "$f" | tr -d '\r')" = "JOHN SMITH" ] || fail "name not saved"
+[ "$(ls -A "$dir")" = "JOHN1993.APP" ] || fail "other files in the folder: $(ls -A "$dir")"
+chmod 0755 "$dir"
+echo "readonly_dir: ok"

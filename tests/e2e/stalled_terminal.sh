@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# A terminal that stops reading (the tmux server frozen, as a frozen SSH session would be) while
+# the program has frames to send: SIGTERM still ends it within a second, with the tty modes of
+# before. The screen itself cannot be given back: the terminal takes no more bytes.
+. "$(dirname "$0")/lib.sh"
+
+start_wrapped
+pass_notices
+wait_for "Tarvex Node Application Form"
+wrapper=$(pane_flag pane_pid)
+pid=$(pgrep -P "$wrapper" -x "$(basename "$BIN")") || fail "program not found"
+server=$(tmx display -p '#{pid}')
+
+kill -STOP "$server"
+trap 'kill -CONT "$server" 2>/dev/null || true; tmux -L "$SOCK" kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT
+# Each resize makes the program draw the whole screen again, until the terminal is full.
+for i in $(seq 1 60); do
+  kill -WINCH "$pid"
+  sleep 0.02
+done
+state="$(ps -o wchan= -p "$pid") $(cut -d" " -f1-4 /proc/$pid/syscall)"
+
+start_ns=$(date +%s%N)
+kill -TERM "$pid"
+ended=""
+for i in $(seq 1 200); do
+  if [ ! -d "/proc/$pid" ] || [ "$(ps -o stat= -p "$pid" | cut -c1)" = Z ]; then
+    ended=$(( ($(date +%s%N) - start_ns) / 1000000 ))
+    break
+  fi
+  sleep 0.01
+done
+kill -CONT "$server"
+[ -n "$ended" ] || fail "SIGTERM did not end the program (it was in $state)"
+echo "stalled_terminal: ended ${ended} ms after SIGTERM (was in $state)"
+[ "$ended" -lt 1000 ] || fail "took ${ended} ms to end"
+wait_file "$WORK/stty.after"
+cmp -s "$WORK/stty.before" "$WORK/stty.after" || fail "terminal modes not restored"
+echo "stalled_terminal: ok"
