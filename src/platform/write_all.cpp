@@ -23,9 +23,13 @@ bool write_all(int fd, std::string_view bytes, int wait_ms) {
   const int saved_errno = errno;
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n >= 0) {
+    if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
       continue;
+    }
+    if (n == 0) {
+      errno = EIO;  // a write that takes nothing would never end
+      return false;
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return false;

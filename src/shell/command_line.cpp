@@ -7,9 +7,11 @@
 #include <cstring>
 #include <ostream>
 #include <streambuf>
+#include <string_view>
 #include <vector>
 
 #include "nodeapp_version.h"
+#include "platform/write_all.h"
 
 namespace nodeapp {
 namespace {
@@ -72,19 +74,11 @@ class FdBuffer : public std::streambuf {
   }
 
   int sync() override {
-    const char* p = pbase();
-    while (p < pptr()) {
-      const ssize_t n = ::write(fd_, p, static_cast<std::size_t>(pptr() - p));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error_ = n < 0 ? errno : EIO;
-        setp(buffer_.data(), buffer_.data() + buffer_.size());
-        return -1;
-      }
-      p += n;
-    }
+    const std::string_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    const bool written = write_all(fd_, pending, kWaitForever);
+    if (!written) error_ = errno != 0 ? errno : EIO;
     setp(buffer_.data(), buffer_.data() + buffer_.size());
-    return 0;
+    return written ? 0 : -1;
   }
 
  private:

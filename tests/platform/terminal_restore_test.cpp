@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/terminal.h"
+#include "platform/write_all.h"
 
 namespace nodeapp {
 namespace {
@@ -63,6 +64,26 @@ class TerminalRestore : public ::testing::Test {
   void TearDown() override { ::alarm(0); }
   StalledPty pty;
 };
+
+// The one write loop: everything goes out where there is room; a reader that takes nothing is
+// given up on once the wait is over, with EAGAIN, and a closed reader is an error.
+TEST(WriteAll, WritesEverythingOrGivesUp) {
+  int p[2];
+  ASSERT_EQ(::pipe2(p, O_NONBLOCK), 0);
+  const std::string big(200000, 'z');  // more than a pipe holds
+  EXPECT_TRUE(write_all(p[1], "hello", 0));
+  char got[8]{};
+  ASSERT_EQ(::read(p[0], got, sizeof got), 5);
+  EXPECT_STREQ(got, "hello");
+  EXPECT_FALSE(write_all(p[1], big, 20));
+  EXPECT_EQ(errno, EAGAIN);
+  ::close(p[0]);
+  const auto old = std::signal(SIGPIPE, SIG_IGN);
+  EXPECT_FALSE(write_all(p[1], "x", kWaitForever));
+  EXPECT_EQ(errno, EPIPE);
+  std::signal(SIGPIPE, old);
+  ::close(p[1]);
+}
 
 TEST(RawModes, ReadBackModesMustHaveEveryRawSetting) {
   termios cooked{};
