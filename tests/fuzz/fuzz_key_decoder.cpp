@@ -17,9 +17,7 @@ KeyDecoder make_decoder(std::uint8_t flags) {
   KeyDecoder::Options options;
   options.verase = (flags & 1) ? 0x08 : 0x7f;
   options.linux_console = (flags & 2) != 0;
-  KeyDecoder d(options);
-  d.linux_modifiers = [] { return 0; };
-  return d;
+  return KeyDecoder(options);
 }
 
 // Everything the decoder gives for the reads, all arriving at time 0, then settled.
