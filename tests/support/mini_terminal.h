@@ -15,6 +15,9 @@
 
 namespace nodeapp::testing_support {
 
+// A terminal that understands exactly the sequences the writer may send, with automatic wrap
+// off as the platform sets it. Anything else (an unknown sequence, a raw control byte, a C1
+// character, broken UTF-8) is recorded as an error.
 struct MiniTerminal {
   struct Glyph {
     char32_t cp = U' ';
@@ -43,6 +46,9 @@ struct MiniTerminal {
   int sync_depth = 0;
   int sync_frames = 0;
   std::vector<std::string> errors;
+  // Outside UTF-8: Latin-1 or ASCII bytes, and the DEC special graphics set in G0 after ESC ( 0.
+  Charset charset = Charset::utf8;
+  bool g0_graphics = false;
 
   const Glyph& at(int r, int c) const { return cells[static_cast<std::size_t>(r * cols + c)]; }
   // The code point shown at a place, as a number gtest can print.
@@ -82,6 +88,21 @@ struct MiniTerminal {
       if (b < 0x20 || b == 0x7f) {
         error("raw control byte " + std::to_string(b));
         ++i;
+        continue;
+      }
+      if (charset != Charset::utf8) {
+        ++i;
+        if (b >= 0x80 && b <= 0x9f) {
+          error("C1 byte " + std::to_string(b));
+        } else if (b >= 0x80 && charset == Charset::ascii) {
+          error("8-bit byte in ASCII " + std::to_string(b));
+        } else if (b >= 0x80) {
+          put(b);  // Latin-1: the byte is the code point
+        } else if (g0_graphics) {
+          put(dec_graphic(b));
+        } else {
+          put(b);
+        }
         continue;
       }
       char32_t cp = 0;
@@ -138,7 +159,26 @@ struct MiniTerminal {
     }
   }
 
+  // The DEC special graphics the writer may use; any other byte of the set is an error.
+  char32_t dec_graphic(unsigned char b) {
+    static constexpr std::pair<char, char32_t> kSet[] = {
+        {'`', 0x25C6}, {'a', 0x2592}, {'f', 0x00B0}, {'g', 0x00B1}, {'j', 0x2518}, {'k', 0x2510},
+        {'l', 0x250C}, {'m', 0x2514}, {'n', 0x253C}, {'q', 0x2500}, {'t', 0x251C}, {'u', 0x2524},
+        {'v', 0x2534}, {'w', 0x252C}, {'x', 0x2502}, {'y', 0x2264}, {'z', 0x2265}, {'{', 0x03C0},
+        {'}', 0x00A3}, {'~', 0x00B7}};
+    for (auto [c, cp] : kSet) {
+      if (c == static_cast<char>(b)) return cp;
+    }
+    if (b >= 0x5f) error("unexpected DEC graphics byte " + std::to_string(b));
+    return b;
+  }
+
   std::size_t escape(std::string_view bytes, std::size_t i) {
+    if (charset != Charset::utf8 && i + 2 < bytes.size() && bytes[i + 1] == '(' &&
+        (bytes[i + 2] == '0' || bytes[i + 2] == 'B')) {
+      g0_graphics = bytes[i + 2] == '0';
+      return i + 3;
+    }
     if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
       error("ESC not followed by [");
       return i + 1;
