@@ -16,7 +16,8 @@ using nodeapp::KeyDecoder;
 KeyDecoder make_decoder(std::uint8_t flags) {
   KeyDecoder::Options options;
   options.verase = (flags & 1) ? 0x08 : 0x7f;
-  options.linux_console = (flags & 2) != 0;
+  options.family = static_cast<nodeapp::KeyFamily>((flags >> 1) % 3);
+  options.charset = static_cast<nodeapp::Charset>((flags >> 3) % 4);
   return KeyDecoder(options);
 }
 
