@@ -1,5 +1,6 @@
 // The screen writer: whatever the cells, cursor, blink phase and terminal size, its bytes hold
-// no raw control byte, and replayed through the test terminal they show exactly the cells.
+// no raw control byte, and replayed through the test terminal they show the cells (exactly in
+// UTF-8, as well as the charset allows in the others).
 #include <cstdint>
 #include <string>
 
@@ -17,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t setup = next();
   options.colour = static_cast<ColourDepth>(setup % 3);
   options.linux_console = (setup & 4) != 0;
+  options.charset = static_cast<Charset>((setup >> 3) % 4);
   testing_support::MiniTerminal term(kScreenRows, kScreenCols);
+  term.charset = options.charset;
   TerminalView view;
   std::array<Cell, kScreenCells> cells;
   cells.fill(make_cell(' ', 0x07));

@@ -17,36 +17,7 @@ using Cells = std::array<Cell, kScreenCells>;
 
 using testing_support::expected_colour;
 using testing_support::MiniTerminal;
-
-// The single-line box character drawn for a double or mixed one where only single lines exist.
-char32_t single_line(char32_t cp) {
-  static constexpr std::pair<char32_t, char32_t> kSingle[] = {
-      {0x2550, 0x2500}, {0x2551, 0x2502}, {0x2552, 0x250C}, {0x2553, 0x250C}, {0x2554, 0x250C},
-      {0x2555, 0x2510}, {0x2556, 0x2510}, {0x2557, 0x2510}, {0x2558, 0x2514}, {0x2559, 0x2514},
-      {0x255A, 0x2514}, {0x255B, 0x2518}, {0x255C, 0x2518}, {0x255D, 0x2518}, {0x255E, 0x251C},
-      {0x255F, 0x251C}, {0x2560, 0x251C}, {0x2561, 0x2524}, {0x2562, 0x2524}, {0x2563, 0x2524},
-      {0x2564, 0x252C}, {0x2565, 0x252C}, {0x2566, 0x252C}, {0x2567, 0x2534}, {0x2568, 0x2534},
-      {0x2569, 0x2534}, {0x256A, 0x253C}, {0x256B, 0x253C}, {0x256C, 0x253C}};
-  for (auto [from, to] : kSingle) {
-    if (from == cp) return to;
-  }
-  return cp;
-}
-
-// Whether a cell that should show `want` shows it as well as the charset allows: exactly when
-// the charset (or the DEC set) has it, lines single, shades as the DEC set's one shade, and
-// otherwise some visible ASCII look-alike.
-bool shows(char32_t shown, char32_t want, Charset charset) {
-  if (charset == Charset::utf8 || shown == want) return shown == want;
-  if (want == U' ' || want == 0xA0) return shown == U' ';
-  const bool in_charset = charset == Charset::latin1 ? want <= 0xFF : want < 0x80;
-  if (in_charset) return false;
-  if (want >= 0x2500 && want <= 0x257F) return shown == single_line(want);
-  if (want >= 0x2591 && want <= 0x2593) return shown == 0x2592;
-  static constexpr char32_t kDecSymbols[] = {0x25C6, 0x00B0, 0x00B1, 0x2264, 0x2265, 0x03C0, 0x00A3, 0x00B7};
-  const bool dec = std::find(std::begin(kDecSymbols), std::end(kDecSymbols), shown) != std::end(kDecSymbols);
-  return (shown > U' ' && shown < 0x7F) || dec || (charset == Charset::latin1 && shown > 0xA0 && shown <= 0xFF);
-}
+using testing_support::shows;
 
 // Counts the cells of the 80 x 25 corner that do not show what the cells say, reporting the first.
 int mismatches(const MiniTerminal& t, const Cells& cells, bool blink_visible, ColourDepth depth) {
