@@ -674,14 +674,18 @@ FinalKey csi_key_by_params(unsigned char final_byte, const CsiParams& p, KeyFami
 
 void KeyDecoder::finish_csi(unsigned char final_byte, std::vector<InputEvent>& out) {
   state_ = State::ground;
+  if (paste_) {
+    // Only the exact end marker ends a paste: pasted text may hold look-alikes such as
+    // CSI 201;1~ or CSI 0201~, and what follows them must stay text.
+    if (final_byte == '~' && seq_ == "201" && !seq_overflow_) paste_ = false;
+    seq_.clear();
+    seq_overflow_ = false;
+    take_alt_prefix();
+    return;
+  }
   const CsiParams p = take_params(seq_, seq_overflow_);
   if (p.bad) {
     flush_alt_prefix(out);
-    return;
-  }
-  if (paste_) {
-    if (p.marker == 0 && p.intermediates.empty() && final_byte == '~' && p.get(0, -1) == 201) paste_ = false;
-    take_alt_prefix();
     return;
   }
   if (p.marker != 0 || !p.intermediates.empty()) {

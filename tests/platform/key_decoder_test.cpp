@@ -623,6 +623,10 @@ TEST(KeyDecoder, BracketedPasteIsPlainText) {
       {"after the paste", E + "[200~" + "\xc2\xb1" + E + "[201~" + "\xc2\xb1" + E + "1",
        {C(241), C(241), keys::kF1}},
       {"keys after the paste", E + "[200~" + "q" + E + "[201~" + E + "[A", {"q", keys::kUp}},
+      {"end marker look-alikes stay text",
+       E + "[200~" + "a" + E + "[201;1~" + E + "5" + E + "[0201~" + E + "1" + E + "[?201~" + E +
+           "0" + E + "[201~",
+       {"a", "5", "1", "0"}},
   });
 }
 
