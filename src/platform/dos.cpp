@@ -203,7 +203,8 @@ Dos::Resolved Dos::resolve(const std::string& path) const {
   // must lead back to it.
   const std::vector<std::string>& current = current_;
   bool lost = false;
-  for (const std::string& name : names) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
     if (name == ".") continue;
     if (name == "..") {
       // Above the root, or back out of a name that does not exist: no such path.
@@ -220,9 +221,15 @@ Dos::Resolved Dos::resolve(const std::string& path) const {
       const fs::path dir = r.host(drive_c_, r.names.size());
       std::error_code ec;
       const std::size_t depth = r.names.size();
-      if (depth < current.size() && same_without_case(name, current[depth]) &&
+      // A host name may hold a backslash, so its DOS spelling can span several names here.
+      const std::vector<std::string> spelled =
+          depth < current.size() ? split_path_names(current[depth]) : std::vector<std::string>{};
+      if (!spelled.empty() && spelled.size() <= names.size() - i &&
+          std::equal(spelled.begin(), spelled.end(), names.begin() + static_cast<std::ptrdiff_t>(i),
+                     [](const std::string& a, const std::string& b) { return same_without_case(a, b); }) &&
           std::equal(r.names.begin(), r.names.end(), current.begin()) && exists_no_follow(dir / current[depth])) {
         found = current[depth];
+        i += spelled.size() - 1;
       } else if (fs::is_directory(dir, ec)) {
         found = match_entry(dir, name);
       }

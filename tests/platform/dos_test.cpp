@@ -577,6 +577,17 @@ TEST_F(DosForHost, CurrentDirectoryIsHeldNotReadBackFromItsDosSpelling) {
   EXPECT_EQ(dos.write_file("SAVED.APP", "here"), DosError::ok);
   EXPECT_TRUE(fs::exists(base / "a\\b" / "SAVED.APP"));
   EXPECT_FALSE(fs::exists(base / "a" / "b" / "SAVED.APP"));
+
+  // Its DOS spelling, as the picker lists and the directory test changes to it, leads back to it.
+  put((base / "a" / "b" / "OTHER.APP").lexically_relative(fs::canonical(root_)), "other");
+  const std::string spelled = "C:\\" + dos.current_directory();
+  std::string name;
+  ASSERT_TRUE(dos.find_first(spelled + "\\*.APP", name));
+  EXPECT_EQ(name, "SAVED.APP");
+  EXPECT_FALSE(dos.find_next(name));
+  ASSERT_EQ(dos.change_directory(spelled), DosError::ok);
+  EXPECT_EQ(dos.write_file("AGAIN.APP", "here"), DosError::ok);
+  EXPECT_TRUE(fs::exists(base / "a\\b" / "AGAIN.APP"));
 }
 
 }  // namespace
