@@ -55,14 +55,6 @@ Action extended_action(unsigned char scan) {
   }
 }
 
-bool accepts(int type, unsigned char c) {
-  switch (type) {
-    case 1: return c == ' ' || (c >= '0' && c <= '9');
-    case 2: return c == ' ' || (c >= '-' && c <= '9');
-    default: return c >= 32 && c <= 126;
-  }
-}
-
 bool all_blank(const std::string& value) { return value.find_first_not_of(' ') == std::string::npos; }
 
 struct Editor {
@@ -205,7 +197,7 @@ void edit_form(Screen& s, FieldTable& fields, bool& load_requested, bool& clear_
         const auto code = static_cast<unsigned char>(key[0]);
         action = plain_action(code);
         if (action == Action::type) {
-          if (accepts(fields.type[e.field], code)) {
+          if (field_accepts(fields.type[e.field], code)) {
             typed = key[0];
           } else {
             action = Action::none;  // a character the field refuses is dropped

@@ -101,6 +101,19 @@ void init_field_table(FieldTable& fields) {
   }
 }
 
+const char* field_label(int field) {
+  if (field < 1 || field > kFieldCount) return nullptr;
+  return kLayout[field].label;
+}
+
+bool field_accepts(int type, unsigned char c) {
+  switch (type) {
+    case 1: return c == ' ' || (c >= '0' && c <= '9');
+    case 2: return c == ' ' || (c >= '-' && c <= '9');
+    default: return c >= 32 && c <= 126;
+  }
+}
+
 void draw_form(Screen& s) {
   set_colour(s, 11, 4);
   write_text_at(s, 2, 26, "Tarvex Node Application Form");

@@ -34,4 +34,12 @@ void init_field_table(FieldTable& fields);
 // The form's title, labels and hints; expects the form window open.
 void draw_form(Screen& s);
 
+// The label the form shows for a field, as drawn ("Your Name:"); the second address line
+// (field 6) has none and gives nullptr.
+const char* field_label(int field);
+
+// Whether a field of this type takes the character when it is typed: type 0 printable ASCII,
+// type 1 blank and digits, type 2 blank, hyphen, full stop, slash and digits.
+bool field_accepts(int type, unsigned char c);
+
 }  // namespace nodeapp
