@@ -12,6 +12,11 @@ char32_t cp437_to_unicode(std::uint8_t code);
 // The same glyph as UTF-8 bytes (1 to 3 bytes, never a control byte).
 std::string_view cp437_utf8(std::uint8_t code);
 
+// An ASCII look-alike of the same glyph, for output in a charset without it: printable ASCII
+// stays, other codes give one to three printable ASCII characters ("e" for 130, "+" for the box
+// corners, "1/2" for 171), never a control byte.
+std::string_view cp437_ascii(std::uint8_t code);
+
 // The character code that shows this glyph, or -1 when code page 437 has none.
 // Code 0 is never returned; U+0020 gives 32.
 int unicode_to_cp437(char32_t cp);
