@@ -1,16 +1,20 @@
 #include "shell/command_line.h"
 
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <ostream>
 #include <streambuf>
 #include <string_view>
 #include <vector>
 
+#include "appfile/application_report.h"
 #include "nodeapp_version.h"
+#include "platform/dos.h"
 #include "platform/write_all.h"
 
 namespace nodeapp {
@@ -28,9 +32,46 @@ int show_version(std::span<const std::string>, std::ostream& out, std::ostream&)
   return 0;
 }
 
+// The charset of the user's locale, which the values are shown in; the program's own locale
+// is put back, so nothing else sees the change.
+Charset locale_charset() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  Charset charset = Charset::ascii;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) charset = charset_from_codeset(nl_langinfo(CODESET));
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return charset;
+}
+
+// File names are host paths, relative to the working directory, read as the load reads them.
+int report(ReportKind kind, std::span<const std::string> files, std::ostream& out, std::ostream& err) {
+  Dos dos = Dos::for_host();
+  return report_applications(kind, dos, files, locale_charset(), out, err);
+}
+
+int print_files(std::span<const std::string> files, std::ostream& out, std::ostream& err) {
+  return report(ReportKind::text, files, out, err);
+}
+
+int json_files(std::span<const std::string> files, std::ostream& out, std::ostream& err) {
+  return report(ReportKind::json, files, out, err);
+}
+
+int csv_files(std::span<const std::string> files, std::ostream& out, std::ostream& err) {
+  return report(ReportKind::csv, files, out, err);
+}
+
+int check_files(std::span<const std::string> files, std::ostream& out, std::ostream& err) {
+  return report(ReportKind::check, files, out, err);
+}
+
 constexpr std::array kOptions{
     CommandLineOption{"--help", "-h", false, show_help},
     CommandLineOption{"--version", "", false, show_version},
+    CommandLineOption{"--print", "", true, print_files},
+    CommandLineOption{"--json", "", true, json_files},
+    CommandLineOption{"--csv", "", true, csv_files},
+    CommandLineOption{"--check", "", true, check_files},
 };
 
 const CommandLineOption* find_option(std::span<const CommandLineOption> options,
