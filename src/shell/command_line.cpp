@@ -134,13 +134,31 @@ std::span<const CommandLineOption> command_line_options() { return kOptions; }
 
 std::string help_text() {
   return R"(Usage: nodeapp [OPTION]
+  or:  nodeapp --print|--json|--csv|--check FILE.APP...
 Fill in the Tarvex Node Application Form full screen on the terminal and save
 it as a NAME.APP file for the network's coordinator. With no option the form
 runs; it needs a terminal of at least 80 x 25.
 
 Options:
-  -h, --help     display this help and exit
-      --version  output version information and exit
+  -h, --help           display this help and exit
+      --version        output version information and exit
+      --print FILE...  each application as text, one "Label: value" line per
+                         field, a blank line between files
+      --json FILE...   one JSON array, an object per file: "file", then a
+                         snake_case key per field ("name", "age", ...)
+      --csv FILE...    CSV (RFC 4180, CR LF line ends): a header row of the
+                         same keys, then a row per file
+      --check FILE...  list each value that breaks its field's rules (digits,
+                         mask, width) as "FILE: Label: problem"
+
+The four read the files as Ctrl F5 does and need no terminal. --print shows
+the code page 437 characters in the locale's charset (ASCII look-alikes
+outside UTF-8) and control characters as their PC glyphs; JSON and CSV are
+UTF-8. A file that cannot be read is named on standard error, the others are
+still reported. Exit status: 0, or 1 when a file failed or --check found a
+problem; 2 for a usage error. Examples:
+  nodeapp --check *.APP                   list what needs a second look
+  nodeapp --csv *.APP > applications.csv  every application in one table
 
 Keys in the form:
   letters, digits       type into the field

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,6 +138,52 @@ TEST(CommandLine, OptionWithFileOperands) {
     EXPECT_EQ(err.str(), c.err) << label;
     EXPECT_EQ(out.str().empty(), c.status == 2) << label;
   }
+}
+
+}  // namespace
+}  // namespace nodeapp
+
+namespace nodeapp {
+namespace {
+
+// The report options read host paths and leave the program's locale as it was.
+TEST(CommandLine, ReportOptionsReadFilesAndLeaveTheLocale) {
+  char dir_template[] = "/tmp/nodeapp-cli-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::string dir = dir_template;
+  std::string file;
+  for (int k = 1; k <= 20; ++k) file += (k == 6 ? "" : "H\r\n") + std::string(k == 2 ? "42" : "") + "\r\n";
+  {
+    std::ofstream(dir + "/GOOD.APP", std::ios::binary) << file;
+    std::ofstream(dir + "/SHORT.APP", std::ios::binary) << file.substr(0, 20);
+  }
+  const std::string before = std::setlocale(LC_CTYPE, nullptr);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out_start;
+    std::string err;
+  };
+  const std::string good = dir + "/good.app";  // names match without regard to case
+  const std::string bad = dir + "/SHORT.APP";
+  const Case cases[] = {
+      {{"--print", good}, 0, "Your Name:\nYour Age: 42\n", ""},
+      {{"--print", bad, good}, 1, "Your Name:\n", "nodeapp: " + bad + ": Input past end of file\n"},
+      {{"--json", good}, 0, "[\n  {\n    \"file\": \"" + good + "\",\n", ""},
+      {{"--csv", good}, 0, "file,name,age,", ""},
+      {{"--check", good}, 0, "", ""},
+      {{"--check", "--", bad}, 1, "", "nodeapp: " + bad + ": Input past end of file\n"},
+      {{"--check"}, 2, "", "nodeapp: missing file operand after '--check'\n" + kTry},
+  };
+  for (const Case& c : cases) {
+    const std::string label = c.args[0] + " (" + std::to_string(c.args.size()) + ")";
+    const CommandLineRun r = run(c.args);
+    EXPECT_EQ(r.outcome.status, c.status) << label;
+    EXPECT_EQ(r.out.substr(0, c.out_start.size()), c.out_start) << label;
+    EXPECT_EQ(r.err, c.err) << label;
+    EXPECT_EQ(std::string(std::setlocale(LC_CTYPE, nullptr)), before) << label;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
