@@ -19,7 +19,7 @@ KEYS = ["name", "age", "birth_date", "voice_phone_number", "address_1", "address
         "system_has_been_running", "number_of_users", "applying_to_be_a_hub",
         "hub_tarvex_address", "other_network_address"]
 
-BIN, DIR = sys.argv[1], sys.argv[2]
+BIN, DIR = os.path.abspath(sys.argv[1]), sys.argv[2]
 SAVED = sys.argv[3:]
 failures = []
 
