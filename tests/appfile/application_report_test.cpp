@@ -506,6 +506,33 @@ TEST_F(ApplicationReportTest, TemplatesAndBlanksOfTheFormAreClean) {
   }
 }
 
+TEST(ApplicationReport, FileNamesThatAreNotUtf8StillGiveValidJsonAndCsv) {
+  struct Case {
+    std::string file;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"A.APP", "A.APP"},
+      {"Jos\xc3\xa9.APP", "Jos\xc3\xa9.APP"},               // UTF-8 stays
+      {"Jos\x82.APP", "Jos\xef\xbf\xbd.APP"},               // a code page 437 name
+      {"\xe2\x94", "\xef\xbf\xbd\xef\xbf\xbd"},              // cut short
+      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},              // an overlong "/"
+      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // a surrogate
+      {"a\"b\\c", "a\\\"b\\\\c"},                         // escaped as JSON
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Application app;
+    app.file = c.file;
+    const std::string json = applications_json(std::span<const Application>(&app, 1));
+    EXPECT_EQ(json.substr(0, json.find(",\n")), "[\n  {\n    \"file\": \"" + c.utf8 + "\"");
+  }
+  Application app;
+  app.file = "Jos\x82, \"x\".APP";
+  const std::string csv = applications_csv(std::span<const Application>(&app, 1));
+  EXPECT_EQ(csv.substr(kCsvHeader.size()), "\"Jos\xef\xbf\xbd, \"\"x\"\".APP\"" + std::string(20, ',') + "\r\n");
+}
+
 // Keys that type into the current field without moving separators: characters the field
 // takes, in overtype mode, mixed with moves and erasing keys.
 std::vector<std::string> random_keys_for(int type, std::mt19937& rng) {
