@@ -41,7 +41,13 @@ std::uint8_t byte(char c) { return static_cast<std::uint8_t>(c); }
 // A value as a reader sees it: every code as its glyph, in the charset of the output.
 std::string shown(std::string_view cp437, Charset charset) {
   std::string out;
-  for (char c : cp437) out += charset == Charset::utf8 ? cp437_utf8(byte(c)) : cp437_ascii(byte(c));
+  for (char c : cp437) {
+    if (charset == Charset::utf8) {
+      out += cp437_utf8(byte(c));
+    } else {
+      out += cp437_plain_byte(byte(c), charset);
+    }
+  }
   return out;
 }
 
@@ -172,14 +178,6 @@ std::string value_problem(const std::string& value, const FieldTable& rules, int
 }
 
 }  // namespace
-
-Charset charset_from_codeset(std::string_view codeset) {
-  std::string name;
-  for (char c : codeset) {
-    if (c != '-' && c != '_') name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  }
-  return name == "UTF8" ? Charset::utf8 : Charset::ascii;
-}
 
 std::string_view field_key(int field) {
   return field >= 1 && field <= kFieldCount ? kKeys[field] : std::string_view();

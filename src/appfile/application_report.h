@@ -9,16 +9,11 @@
 #include <vector>
 
 #include "form/field_table.h"
+#include "platform/cp437.h"
 
 namespace nodeapp {
 
 class Dos;
-
-// How values reach a reader: as UTF-8, or as ASCII look-alikes where the charset is another.
-enum class Charset { utf8, ascii };
-
-// The charset a locale's codeset name stands for ("UTF-8", "utf8"; anything else is ascii).
-Charset charset_from_codeset(std::string_view codeset);
 
 // The stable snake_case key of a field in JSON and CSV ("name", "birth_date"); fields 1 to 20.
 std::string_view field_key(int field);
@@ -36,7 +31,8 @@ struct Application {
 // Reads with the reader the load operation uses; a file it cannot take raises Failure.
 Application read_application(Dos& dos, const std::string& path);
 
-// "Label: value" for each field, one line each; control characters as their glyphs.
+// "Label: value" for each field, one line each, in the charset: control characters as their
+// glyphs, and outside UTF-8 the charset's own characters or ASCII look-alikes.
 std::string application_text(const Application& app, Charset charset);
 
 // One JSON array of objects, "file" first and then the field keys in field order; UTF-8.

@@ -68,41 +68,7 @@ const Utf8Table& utf8_table() {
   return table;
 }
 
-// Look-alikes of the glyphs of codes 0 to 31 and 127 to 255; printable ASCII is itself.
-constexpr const char* kAsciiLow[32] = {
-    " ", "o", "o", "*", "*", "*", "*", "*", "#", "o", "#", "o", "+", "d", "d", "*",
-    ">", "<", "|", "!!", "P", "S", "-", "|", "^", "v", ">", "<", "L", "-", "^", "v"};
-constexpr const char* kAsciiHigh[129] = {
-    "^",  // 127, the house
-    "C", "u", "e", "a", "a", "a", "a", "c", "e", "e", "e", "i", "i", "i", "A", "A",
-    "E", "ae", "AE", "o", "o", "o", "u", "u", "y", "O", "U", "c", "L", "Y", "Pt", "f",
-    "a", "i", "o", "u", "n", "N", "a", "o", "?", "-", "-", "1/2", "1/4", "!", "<<", ">>",
-    "#", "#", "#", "|", "+", "+", "+", "+", "+", "+", "|", "+", "+", "+", "+", "+",
-    "+", "+", "+", "+", "-", "+", "+", "+", "+", "+", "+", "+", "+", "=", "+", "+",
-    "+", "+", "+", "+", "+", "+", "+", "+", "+", "+", "+", "#", "#", "#", "#", "#",
-    "a", "ss", "G", "p", "S", "s", "u", "t", "F", "O", "O", "d", "oo", "f", "e", "n",
-    "=", "+-", ">=", "<=", "(", ")", "/", "~", "o", ".", ".", "v", "n", "2", "#", " "};
-
-struct AsciiTable {
-  std::array<std::string, 256> glyph;
-  AsciiTable() {
-    for (int i = 0; i < 256; ++i) {
-      auto& g = glyph[static_cast<std::size_t>(i)];
-      if (i < 32) g = kAsciiLow[i];
-      else if (i < 127) g = std::string(1, static_cast<char>(i));
-      else g = kAsciiHigh[i - 127];
-    }
-  }
-};
-
-const AsciiTable& ascii_table() {
-  static const AsciiTable table;
-  return table;
-}
-
 }  // namespace
-
-std::string_view cp437_ascii(std::uint8_t code) { return ascii_table().glyph[code]; }
 
 char32_t cp437_to_unicode(std::uint8_t code) { return kTable[code]; }
 
@@ -181,9 +147,16 @@ EightBitGlyph cp437_eight_bit(std::uint8_t code, Charset charset) {
   for (auto [glyph, byte] : kDecSymbols) {
     if (glyph == cp) return {byte, true};
   }
-  if (code < 32) return {kAsciiLow[code], false};
-  if (code == 127) return {'^', false};
-  return {kAsciiHigh[code - 128], false};
+  return {cp437_plain_byte(code, charset), false};
+}
+
+char cp437_plain_byte(std::uint8_t code, Charset charset) {
+  if (code >= 32 && code < 127) return static_cast<char>(code);
+  const char32_t cp = kTable[code];
+  if (charset_has(cp, charset)) return static_cast<char>(cp == 0xA0 ? ' ' : cp);
+  if (code < 32) return kAsciiLow[code];
+  if (code == 127) return '^';
+  return kAsciiHigh[code - 128];
 }
 
 }  // namespace nodeapp

@@ -12,11 +12,6 @@ char32_t cp437_to_unicode(std::uint8_t code);
 // The same glyph as UTF-8 bytes (1 to 3 bytes, never a control byte).
 std::string_view cp437_utf8(std::uint8_t code);
 
-// An ASCII look-alike of the same glyph, for output in a charset without it: printable ASCII
-// stays, other codes give one to three printable ASCII characters ("e" for 130, "+" for the box
-// corners, "1/2" for 171), never a control byte.
-std::string_view cp437_ascii(std::uint8_t code);
-
 // The character code that shows this glyph, or -1 when code page 437 has none.
 // Code 0 is never returned; U+0020 gives 32.
 int unicode_to_cp437(char32_t cp);
@@ -39,5 +34,10 @@ struct EightBitGlyph {
   bool dec_graphics = false;
 };
 EightBitGlyph cp437_eight_bit(std::uint8_t code, Charset charset);
+
+// How a character is written as plain text in a charset that is not UTF-8, where no terminal
+// switches to line graphics: the charset's own byte, else an ASCII look-alike ("e" for 130, "+"
+// for the box corners). Never a control byte or a byte 0x80-0x9f.
+char cp437_plain_byte(std::uint8_t code, Charset charset);
 
 }  // namespace nodeapp

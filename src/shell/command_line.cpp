@@ -1,11 +1,10 @@
 #include "shell/command_line.h"
 
-#include <langinfo.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <streambuf>
@@ -15,6 +14,7 @@
 #include "appfile/application_report.h"
 #include "nodeapp_version.h"
 #include "platform/dos.h"
+#include "platform/real_platform.h"
 #include "platform/write_all.h"
 
 namespace nodeapp {
@@ -32,21 +32,12 @@ int show_version(std::span<const std::string>, std::ostream& out, std::ostream&)
   return 0;
 }
 
-// The charset of the user's locale, which the values are shown in; the program's own locale
-// is put back, so nothing else sees the change.
-Charset locale_charset() {
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  const std::string saved = current != nullptr ? current : "C";
-  Charset charset = Charset::ascii;
-  if (std::setlocale(LC_CTYPE, "") != nullptr) charset = charset_from_codeset(nl_langinfo(CODESET));
-  std::setlocale(LC_CTYPE, saved.c_str());
-  return charset;
-}
-
 // File names are host paths, relative to the working directory, read as the load reads them.
 int report(ReportKind kind, std::span<const std::string> files, std::ostream& out, std::ostream& err) {
   Dos dos = Dos::for_host();
-  return report_applications(kind, dos, files, locale_charset(), out, err);
+  return report_applications(kind, dos, files,
+                             locale_charset(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")),
+                             out, err);
 }
 
 int print_files(std::span<const std::string> files, std::ostream& out, std::ostream& err) {
@@ -152,8 +143,8 @@ Options:
                          mask, width) as "FILE: Label: problem"
 
 The four read the files as Ctrl F5 does and need no terminal. --print shows
-the code page 437 characters in the locale's charset (ASCII look-alikes
-outside UTF-8) and control characters as their PC glyphs; JSON and CSV are
+the code page 437 characters in the locale's charset (ASCII look-alikes for
+those it lacks) and control characters as their PC glyphs; JSON and CSV are
 UTF-8. A file that cannot be read is named on standard error, the others are
 still reported. Exit status: 0, or 1 when a file failed or --check found a
 problem; 2 for a usage error. Examples:

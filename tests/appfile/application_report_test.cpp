@@ -80,14 +80,6 @@ TEST(FieldKeys, ComeFromTheLabelsAndAreStable) {
   EXPECT_EQ(report_label(20), "Other Network Address:");
 }
 
-TEST(CharsetFromCodeset, OnlyUtf8IsUtf8) {
-  EXPECT_EQ(charset_from_codeset("UTF-8"), Charset::utf8);
-  EXPECT_EQ(charset_from_codeset("utf8"), Charset::utf8);
-  EXPECT_EQ(charset_from_codeset("ANSI_X3.4-1968"), Charset::ascii);
-  EXPECT_EQ(charset_from_codeset("ISO-8859-1"), Charset::ascii);
-  EXPECT_EQ(charset_from_codeset(""), Charset::ascii);
-}
-
 const std::string kSavedText =
     "Your Name: JOHN SMITH\n"
     "Your Age: 42\n"
@@ -182,11 +174,11 @@ const std::string kOddText =
 
 const std::string kOddAsciiText =
     "Your Name: Jose Muller\n"
-    "Your Age: 4*\n"
+    "Your Age: 4.\n"
     "Birth Date:\n"
     "Voice Phone Number:\n"
     "Address: +=+\n"
-    "Address: a#b#dc\n"
+    "Address: a#b#*c\n"
     "BBS Name: XoY\n"
     "BBS Phone Number:\n"
     "Current BBS Software:\n"
@@ -391,9 +383,13 @@ TEST_F(ApplicationReportTest, FixturesGiveTheExactTextJsonCsvAndCheck) {
   }
 }
 
-TEST_F(ApplicationReportTest, AnotherCharsetGetsAsciiLookAlikes) {
+TEST_F(ApplicationReportTest, AnotherCharsetGetsItsOwnCharactersOrAsciiLookAlikes) {
   const Run text = run(ReportKind::text, {"ODD.APP"}, Charset::ascii);
   EXPECT_EQ(text.out, kOddAsciiText);
+  // Latin-1 has the letters, not the lines.
+  const Run latin1 = run(ReportKind::text, {"ODD.APP"}, Charset::latin1);
+  EXPECT_EQ(latin1.out.substr(0, latin1.out.find("Birth")), "Your Name: Jos\xe9 M\xfcller\nYour Age: 4.\n");
+  EXPECT_NE(latin1.out.find("\nAddress: +=+\n"), std::string::npos);
   const Run check = run(ReportKind::check, {"ODD.APP"}, Charset::ascii);
   EXPECT_EQ(check.out.substr(0, check.out.find('\n')),
             "ODD.APP: Your Name: \"Jose Muller\": \"e\" (code 130) at position 4 is not a printable "

@@ -5,41 +5,42 @@
 #include <string>
 
 namespace nodeapp {
-namespace {
 
-TEST(Cp437Ascii, EveryCodeGivesPrintableAscii) {
-  for (int code = 0; code < 256; ++code) {
-    SCOPED_TRACE(code);
-    const std::string_view a = cp437_ascii(static_cast<std::uint8_t>(code));
-    ASSERT_GE(a.size(), 1u);
-    EXPECT_LE(a.size(), 3u);
-    for (char c : a) {
-      EXPECT_GE(static_cast<unsigned char>(c), 32);
-      EXPECT_LE(static_cast<unsigned char>(c), 126);
-    }
-    if (code >= 32 && code <= 126) {
-      EXPECT_EQ(a, std::string(1, static_cast<char>(code)));
+// Plain text in an 8-bit charset: never a control byte or a C1 byte, printable ASCII as itself.
+TEST(Cp437PlainByte, EveryCodeGivesAPrintableByte) {
+  for (Charset charset : {Charset::ascii, Charset::latin1, Charset::latin9}) {
+    for (int code = 0; code < 256; ++code) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(charset)) + ": " + std::to_string(code));
+      const auto b = static_cast<unsigned char>(cp437_plain_byte(static_cast<std::uint8_t>(code), charset));
+      EXPECT_TRUE((b >= 32 && b < 127) || b >= 0xA0) << int(b);
+      if (charset == Charset::ascii) {
+        EXPECT_LT(b, 127);
+      }
+      if (code >= 32 && code < 127) {
+        EXPECT_EQ(b, code);
+      }
     }
   }
 }
 
-TEST(Cp437Ascii, LooksLikeTheGlyph) {
+TEST(Cp437PlainByte, TheCharsetsOwnCharacterElseALookAlike) {
   struct Case {
     int code;
-    const char* ascii;
+    Charset charset;
+    char byte;
   };
   const Case cases[] = {
-      {1, "o"},    {7, "*"},    {9, "o"},    {10, "#"},   {13, "d"},  {16, ">"},  {24, "^"},
-      {127, "^"},  {128, "C"},  {130, "e"},  {142, "A"},  {145, "ae"}, {154, "U"}, {156, "L"},
-      {164, "n"},  {171, "1/2"}, {174, "<<"}, {176, "#"},  {179, "|"}, {186, "|"}, {196, "-"},
-      {201, "+"},  {205, "="},  {217, "+"},  {219, "#"},  {224, "a"}, {225, "ss"}, {227, "p"},
-      {241, "+-"}, {248, "o"},  {253, "2"},  {254, "#"},  {255, " "},
+      {130, Charset::ascii, 'e'},          {130, Charset::latin1, '\xe9'},
+      {129, Charset::latin9, '\xfc'},      {201, Charset::latin1, '+'},
+      {205, Charset::ascii, '='},          {179, Charset::latin1, '|'},
+      {7, Charset::latin1, '.'},           {10, Charset::ascii, '#'},
+      {127, Charset::ascii, '^'},          {171, Charset::latin1, '\xbd'},
+      {171, Charset::latin9, '%'},         {255, Charset::latin1, ' '},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    EXPECT_EQ(cp437_ascii(static_cast<std::uint8_t>(c.code)), c.ascii);
+    EXPECT_EQ(cp437_plain_byte(static_cast<std::uint8_t>(c.code), c.charset), c.byte);
   }
 }
 
-}  // namespace
 }  // namespace nodeapp
