@@ -24,7 +24,7 @@ install_missing() {
 
 build() {
   # shellcheck disable=SC2086
-  cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo $CMAKE_FLAGS >/dev/null
+  cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNODEAPP_WERROR=ON $CMAKE_FLAGS >/dev/null
   cmake --build "$BUILD" -j "$(nproc)" "$@"
 }
 
@@ -36,7 +36,7 @@ case "$what" in
     ;;
   test)
     build
-    cd "$BUILD" && ctest --output-on-failure -j "$(nproc)"
+    cd "$BUILD" && ctest --output-on-failure --no-tests=error -j "$(nproc)"
     ;;
   bench)
     build --target nodeapp nodeapp_bench

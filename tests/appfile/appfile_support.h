@@ -58,12 +58,19 @@ inline std::string crlf_lines(const std::vector<std::string>& lines) {
   return out;
 }
 
+// `prefix` followed by the number. Appended rather than "literal" + string, on which GCC 12
+// at -O3 gives a false -Wrestrict warning.
+inline std::string numbered(std::string prefix, int k) {
+  prefix += std::to_string(k);
+  return prefix;
+}
+
 // A well-formed application file whose value of field k is "v<k>".
 inline std::vector<std::string> numbered_lines() {
   std::vector<std::string> lines;
   for (int k = 1; k <= kFieldCount; ++k) {
-    if (k != 6) lines.push_back("HEADER " + std::to_string(k));
-    lines.push_back("v" + std::to_string(k));
+    if (k != 6) lines.push_back(numbered("HEADER ", k));
+    lines.push_back(numbered("v", k));
   }
   return lines;
 }

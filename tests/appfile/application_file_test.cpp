@@ -137,13 +137,13 @@ TEST_F(ApplicationFileTest, UntouchedFormSavesAs9999ByteForByte) {
 
 TEST_F(ApplicationFileTest, EachValueFollowsItsHeader) {
   FieldTable fields = untouched_form();
-  for (int k = 1; k <= kFieldCount; ++k) fields.value[static_cast<std::size_t>(k)] = "v" + std::to_string(k);
+  for (int k = 1; k <= kFieldCount; ++k) fields.value[static_cast<std::size_t>(k)] = numbered("v", k);
   write_application_file(dos, fields, "ORDER.APP");
   std::vector<std::string> expected = kUntouchedFile;
   // Value lines sit after their headers; the two address lines share one header.
   const int value_line[kFieldCount + 1] = {0, 2, 4, 6, 8, 10, 11, 13, 15, 17, 19,
                                            21, 23, 25, 27, 29, 31, 33, 35, 37, 39};
-  for (int k = 1; k <= kFieldCount; ++k) expected[static_cast<std::size_t>(value_line[k] - 1)] = "v" + std::to_string(k);
+  for (int k = 1; k <= kFieldCount; ++k) expected[static_cast<std::size_t>(value_line[k] - 1)] = numbered("v", k);
   EXPECT_EQ(read_host_file(root / "ORDER.APP"), crlf_lines(expected));
 }
 
@@ -172,7 +172,7 @@ TEST_F(ApplicationFileTest, HeaderLinesAreNotChecked) {
   write_host_file(root / "H.APP", crlf_lines(lines));
   FieldTable fields = untouched_form();
   read_application_file(dos, fields, "H.APP");
-  for (int k = 1; k <= kFieldCount; ++k) EXPECT_EQ(fields.value[static_cast<std::size_t>(k)], "v" + std::to_string(k));
+  for (int k = 1; k <= kFieldCount; ++k) EXPECT_EQ(fields.value[static_cast<std::size_t>(k)], numbered("v", k));
 }
 
 TEST_F(ApplicationFileTest, NamesMatchWithoutRegardToCase) {

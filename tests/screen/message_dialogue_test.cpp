@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -30,19 +32,26 @@ std::string cp437(std::u32string_view glyphs) {
 
 std::u32string times(int n, char32_t g) { return std::u32string(static_cast<std::size_t>(n), g); }
 
+// Appends the parts in turn: GCC 12 at -O3 falsely warns (-Wrestrict) on "literal" + string.
+std::u32string joined(std::initializer_list<std::u32string_view> parts) {
+  std::u32string out;
+  for (std::u32string_view part : parts) out += part;
+  return out;
+}
+
 // The box as it should look, row by row.
 std::vector<std::string> expected_box() {
   const std::u32string blanks17 = times(17, U' ');
   const std::u32string blanks19 = times(19, U' ');
   std::vector<std::string> rows = {
-      cp437(U"╔" + times(48, U'═') + U"╗"),
-      cp437(U"║  ┌─Error" + times(36, U'─') + U"┐  ║"),
-      cp437(U"║  │" + times(42, U' ') + U"│  ║"),
-      cp437(U"║  └" + times(42, U'─') + U"┘  ║"),
-      cp437(U"║" + blanks17 + U"┌" + times(10, U'─') + U"╖" + blanks19 + U"║"),
-      cp437(U"║" + blanks17 + U"│   Okay   ║" + blanks19 + U"║"),
-      cp437(U"║" + blanks17 + U"╘" + times(10, U'═') + U"╝" + blanks19 + U"║"),
-      cp437(U"╚" + times(48, U'═') + U"╝"),
+      cp437(joined({U"╔", times(48, U'═'), U"╗"})),
+      cp437(joined({U"║  ┌─Error", times(36, U'─'), U"┐  ║"})),
+      cp437(joined({U"║  │", times(42, U' '), U"│  ║"})),
+      cp437(joined({U"║  └", times(42, U'─'), U"┘  ║"})),
+      cp437(joined({U"║", blanks17, U"┌", times(10, U'─'), U"╖", blanks19, U"║"})),
+      cp437(joined({U"║", blanks17, U"│   Okay   ║", blanks19, U"║"})),
+      cp437(joined({U"║", blanks17, U"╘", times(10, U'═'), U"╝", blanks19, U"║"})),
+      cp437(joined({U"╚", times(48, U'═'), U"╝"})),
   };
   return rows;
 }
