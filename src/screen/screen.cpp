@@ -1,7 +1,6 @@
 #include "screen/screen.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace nodeapp {
 namespace {
@@ -146,8 +145,10 @@ void flush_keys(Screen& s) {
 void wait_seconds(Screen& s, float seconds) {
   if (!(seconds > 0.0f && seconds < 3600.0f)) return;
   constexpr float kTicksPerSecond = 18.2f;
-  // The product of the two single-precision values, taken exactly, then floored.
-  const auto ticks = static_cast<long>(std::floor(static_cast<double>(seconds) * static_cast<double>(kTicksPerSecond)));
+  // The product of the two single-precision values, taken exactly, then floored: the product is
+  // positive, so the conversion floors it, and the program needs no maths library (whose
+  // mapping alone costs 300 kB of memory).
+  const auto ticks = static_cast<long>(static_cast<double>(seconds) * static_cast<double>(kTicksPerSecond));
   for (long i = 0; i < ticks; ++i) s.pc.wait_tick_change();
 }
 
