@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The command line of the real binary, run without a terminal: arguments to standard output,
+# standard error and exit status. Usage: command_line.sh path/to/nodeapp VERSION
+set -uo pipefail
+
+BIN=$(readlink -f "$1")
+VERSION=$2
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+failures=0
+
+TRY=$'Try \'nodeapp --help\' for more information.\n'
+unrecognized() { printf "nodeapp: unrecognized option '%s'\n%s" "$1" "$TRY"; }
+
+# Runs the program in a new session, so that it has no controlling terminal, with standard input
+# from /dev/null. Sets OUT, ERR and STATUS. Output goes to files, so trailing newlines are kept.
+run() {
+  setsid -w "$BIN" "$@" </dev/null >"$WORK/out" 2>"$WORK/err"
+  STATUS=$?
+  OUT=$(cat "$WORK/out"; echo .)
+  OUT=${OUT%.}
+  ERR=$(cat "$WORK/err"; echo .)
+  ERR=${ERR%.}
+}
+
+fail() {
+  echo "FAIL [$1]: $2" >&2
+  failures=$((failures + 1))
+}
+
+# check LABEL STATUS OUT-PATTERN ERR-TEXT: standard output must match a glob pattern, standard
+# error the text exactly.
+check() {
+  local label=$1 status=$2 out=$3 err=$4
+  [ "$STATUS" = "$status" ] || fail "$label" "exit status $STATUS, expected $status"
+  # shellcheck disable=SC2053
+  [[ $OUT == $out ]] || fail "$label" "stdout was: $(printf %q "$OUT")"
+  [ "$ERR" = "$err" ] || fail "$label" "stderr was: $(printf %q "$ERR")"
+  no_escapes "$label"
+}
+
+no_escapes() {
+  if grep -q $'\e' "$WORK/out" "$WORK/err"; then fail "$1" "an escape sequence was written"; fi
+}
+
+help_pattern="Usage: nodeapp [[]OPTION[]]"$'\n'"*TERM*COLORTERM*NO_COLOR*"$'\n'
+version_pattern="nodeapp $VERSION"$'\n'"*MIT*"$'\n'
+
+#   arguments (split at |)  status  stdout               stderr
+cases=(
+  "--help"                  0       "$help_pattern"      ""
+  "-h"                      0       "$help_pattern"      ""
+  "--version"               0       "$version_pattern"   ""
+  "--x"                     2       ""                   "$(unrecognized --x)"
+  "-x"                      2       ""                   "$(unrecognized -x)"
+  "JOHN1993.APP"            2       ""                   "$(unrecognized JOHN1993.APP)"
+  "-"                       2       ""                   "$(unrecognized -)"
+  "--help|extra"            2       ""                   "$(unrecognized extra)"
+  "--version|--help"        2       ""                   "$(unrecognized --help)"
+  "--help=yes"              2       ""                   "$(unrecognized --help=yes)"
+)
+for ((i = 0; i < ${#cases[@]}; i += 4)); do
+  IFS='|' read -r -a args <<<"${cases[i]}"
+  run "${args[@]}"
+  err=${cases[i + 3]}
+  [ -z "$err" ] || err+=$'\n'  # $(...) above dropped the final newline
+  check "${cases[i]}" "${cases[i + 1]}" "${cases[i + 2]}" "$err"
+done
+
+# -h and --help print the same text.
+run --help
+help=$OUT
+run -h
+[ "$OUT" = "$help" ] || fail "-h" "differs from --help"
+
+# An empty argument is an argument too.
+run ""
+check "''" 2 "" "$(unrecognized '')"$'\n'
+
+# Without arguments the form is wanted, and there is no terminal for it.
+run
+[ "$STATUS" = 1 ] || fail "no arguments" "exit status $STATUS, expected 1"
+[ -z "$OUT" ] || fail "no arguments" "stdout was: $(printf %q "$OUT")"
+[[ $ERR == "nodeapp: no terminal"*$'\n' && $ERR != *$'\n'*$'\n' ]] ||
+  fail "no arguments" "stderr was: $(printf %q "$ERR")"
+no_escapes "no arguments"
+
+# Output that cannot be written is an error, not a silent success.
+setsid -w "$BIN" --help </dev/null >/dev/full 2>"$WORK/err"
+STATUS=$?
+ERR=$(cat "$WORK/err")
+[ "$STATUS" = 1 ] || fail "--help >/dev/full" "exit status $STATUS, expected 1"
+[ "$ERR" = "nodeapp: write error: No space left on device" ] || fail "--help >/dev/full" "stderr was: $ERR"
+
+if [ "$failures" -ne 0 ]; then
+  echo "command_line: $failures failed" >&2
+  exit 1
+fi
+echo "command_line: ok"
