@@ -32,7 +32,7 @@ install_missing
 case "$what" in
   run)
     build --target nodeapp
-    exec "./$BUILD/nodeapp"
+    exec "$BUILD/nodeapp"
     ;;
   test)
     build
@@ -40,7 +40,7 @@ case "$what" in
     ;;
   bench)
     build --target nodeapp nodeapp_bench
-    "./$BUILD/nodeapp_bench" "./$BUILD/nodeapp"
+    "$BUILD/nodeapp_bench" "$BUILD/nodeapp"
     ;;
   *)
     echo "usage: $0 run|test|bench" >&2
