@@ -157,7 +157,7 @@ Keys in the form:
   Up/Down, Enter        previous / next field (Ctrl E / Ctrl X: up / down)
   PgUp/PgDn             first / last field
   Backspace, Del        erase left / under the cursor
-  Ctrl Backspace        erase the whole field
+  Ctrl Backspace        erase the whole field (also Ctrl H)
   Ins                   insert or overtype
   F1 or Alt 1           keyboard help
   Ctrl F5 or Alt 5      load an application file
@@ -169,9 +169,10 @@ from the applicant's name and voice phone number; Ctrl F5 lists the *.APP
 files of a directory to load one.
 
 Environment:
-  TERM       the terminal type
+  TERM       the terminal type ('dumb' cannot show the form)
   COLORTERM  'truecolor' or '24bit': the exact CGA palette, not 16 ANSI colours
   NO_COLOR   set and not empty: draw as on a monochrome display
+  LC_ALL, LC_CTYPE, LANG  the first one set: the terminal's character set
 )";
 }
 
