@@ -437,7 +437,9 @@ TEST_F(DosTest, NoInodeLeftIsTooManyFiles) {
     GTEST_SKIP() << "cannot mount a small file system here";
   int made = 0;
   for (; made < 100; ++made) {
-    std::ofstream f(mnt / ("F" + std::to_string(made)));
+    fs::path name = mnt / "F";
+    name += std::to_string(made);  // not "F" + string, on which GCC 12 at -O3 warns falsely
+    std::ofstream f(name);
     if (!f) break;
   }
   Dos dos(root_, "MNT");
