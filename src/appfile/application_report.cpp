@@ -139,7 +139,13 @@ std::string csv_field(const std::string& utf8) {
   return out + "\"";
 }
 
-std::string quoted(std::string_view cp437, Charset charset) { return "\"" + shown(cp437, charset) + "\""; }
+// Appended rather than "literal" + string here and below, on which GCC 12 at -O3 warns falsely.
+std::string quoted(std::string_view cp437, Charset charset) {
+  std::string q = "\"";
+  q += shown(cp437, charset);
+  q += '"';
+  return q;
+}
 
 const char* type_takes(int type) {
   switch (type) {
@@ -189,27 +195,27 @@ std::string_view report_label(int field) {
   return label != nullptr ? label : "";
 }
 
-Application read_application(Dos& dos, const std::string& path) {
+ApplicationRecord read_application(Dos& dos, const std::string& path) {
   FieldTable fields = create_field_table();
   read_application_file(dos, fields, path);
-  Application app;
+  ApplicationRecord app;
   app.file = path;
   for (int k = 1; k <= kFieldCount; ++k) app.value[static_cast<std::size_t>(k)] = fields.value[static_cast<std::size_t>(k)];
   return app;
 }
 
-std::string application_text(const Application& app, Charset charset) {
+std::string application_text(const ApplicationRecord& app, Charset charset) {
   std::string out;
   for (int k = 1; k <= kFieldCount; ++k) {
     const std::string& v = app.value[static_cast<std::size_t>(k)];
     out += report_label(k);
-    if (!v.empty()) out += " " + shown(v, charset);
+    if (!v.empty()) (out += ' ') += shown(v, charset);
     out += '\n';
   }
   return out;
 }
 
-std::string applications_json(std::span<const Application> apps) {
+std::string applications_json(std::span<const ApplicationRecord> apps) {
   if (apps.empty()) return "[]\n";
   std::string out = "[\n";
   for (std::size_t a = 0; a < apps.size(); ++a) {
@@ -223,19 +229,19 @@ std::string applications_json(std::span<const Application> apps) {
   return out + "]\n";
 }
 
-std::string applications_csv(std::span<const Application> apps) {
+std::string applications_csv(std::span<const ApplicationRecord> apps) {
   std::string out = "file";
-  for (int k = 1; k <= kFieldCount; ++k) out += "," + std::string(field_key(k));
+  for (int k = 1; k <= kFieldCount; ++k) (out += ',') += field_key(k);
   out += "\r\n";
-  for (const Application& app : apps) {
+  for (const ApplicationRecord& app : apps) {
     out += csv_field(valid_utf8(app.file));
-    for (int k = 1; k <= kFieldCount; ++k) out += "," + csv_field(data_utf8(app.value[static_cast<std::size_t>(k)]));
+    for (int k = 1; k <= kFieldCount; ++k) (out += ',') += csv_field(data_utf8(app.value[static_cast<std::size_t>(k)]));
     out += "\r\n";
   }
   return out;
 }
 
-std::vector<std::string> application_problems(const Application& app, Charset charset) {
+std::vector<std::string> application_problems(const ApplicationRecord& app, Charset charset) {
   FieldTable rules = create_field_table();
   init_field_table(rules);
   std::vector<std::string> lines;
@@ -250,9 +256,9 @@ int report_applications(ReportKind kind, Dos& dos, std::span<const std::string> 
                         Charset charset, std::ostream& out, std::ostream& err) {
   bool bad = false;
   bool first_text = true;
-  std::vector<Application> apps;
+  std::vector<ApplicationRecord> apps;
   for (const std::string& file : files) {
-    Application app;
+    ApplicationRecord app;
     try {
       app = read_application(dos, file);
     } catch (const Failure& failure) {

@@ -495,7 +495,7 @@ TEST_F(ApplicationReportTest, TemplatesAndBlanksOfTheFormAreClean) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("field " + std::to_string(c.field) + " '" + c.value + "'");
-    Application app;
+    ApplicationRecord app;
     app.file = "X.APP";
     app.value[static_cast<std::size_t>(c.field)] = c.value;
     EXPECT_EQ(application_problems(app, Charset::utf8).empty(), c.clean);
@@ -518,14 +518,14 @@ TEST(ApplicationReport, FileNamesThatAreNotUtf8StillGiveValidJsonAndCsv) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    Application app;
+    ApplicationRecord app;
     app.file = c.file;
-    const std::string json = applications_json(std::span<const Application>(&app, 1));
+    const std::string json = applications_json(std::span<const ApplicationRecord>(&app, 1));
     EXPECT_EQ(json.substr(0, json.find(",\n")), "[\n  {\n    \"file\": \"" + c.utf8 + "\"");
   }
-  Application app;
+  ApplicationRecord app;
   app.file = "Jos\x82, \"x\".APP";
-  const std::string csv = applications_csv(std::span<const Application>(&app, 1));
+  const std::string csv = applications_csv(std::span<const ApplicationRecord>(&app, 1));
   EXPECT_EQ(csv.substr(kCsvHeader.size()), "\"Jos\xef\xbf\xbd, \"\"x\"\".APP\"" + std::string(20, ',') + "\r\n");
 }
 
