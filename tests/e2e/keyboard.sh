@@ -50,13 +50,7 @@ wait_for "Voice Phone Number: 1-555-555-0101"
 hex 1b 30
 wait_for "SAVE Application:"
 keys n
-wait_for "QUIT Application:"
-keys y
-pass_notices
-wait_for "Coding by:"
-wait_file "$WORK/status"
-[ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status")"
-check_restored
+quit_yes_and_check
 [ "$(pane_flag keypad_flag)" = 0 ] || fail "keypad left in application mode"
 [ "$(pane_flag keypad_cursor_flag)" = 0 ] || fail "cursor keys left in application mode"
 ls "$WORK"/*.APP | grep -vq ONLY.APP && fail "a file was saved though the answer was No"

@@ -10,13 +10,8 @@ printf "$old" >"$WORK/JOHN1993.APP"
 fill_and_save() {
   pass_notices
   wait_for "Tarvex Node Application Form"
-  keys -l "JOHN SMITH"; keys Enter
-  keys -l "42"; keys Enter
-  keys -l "123199"; keys Enter
-  keys -l "12223331993"; keys Enter
-  keys C-F10
-  wait_for "SAVE Application:"
-  keys y
+  type_john
+  answer_save y
 }
 
 # Every rename is held for a minute before it runs.

@@ -107,12 +107,24 @@ check_restored() {
   [ "$(pane_flag mouse_standard_flag)" = 0 ] || fail "mouse reporting left on"
 }
 
-# Ctrl F10, the answer to the save prompt, Y to quit, the closing notices; then the program
-# must end with status 0 and the terminal as it was.
-quit_and_check() {
+# The first four fields of John Smith's application, typed from the first field.
+type_john() {
+  keys -l "JOHN SMITH"; keys Enter
+  keys -l "42"; keys Enter
+  keys -l "123199"; keys Enter
+  keys -l "12223331993"; keys Enter
+}
+
+# Ctrl F10 and the answer to the save prompt.
+answer_save() {
   keys C-F10
   wait_for "SAVE Application:"
   keys "$1"
+}
+
+# Y to the quit prompt, the closing notices; then the program must end with status 0 and the
+# terminal as it was.
+quit_yes_and_check() {
   wait_for "QUIT Application:"
   keys y
   pass_notices
@@ -120,4 +132,10 @@ quit_and_check() {
   wait_file "$WORK/status"
   [ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status")"
   check_restored
+}
+
+# Ctrl F10, the answer to the save prompt, then quit as quit_yes_and_check does.
+quit_and_check() {
+  answer_save "$1"
+  quit_yes_and_check
 }

@@ -25,14 +25,9 @@ tmx set -g remain-on-exit on
 tmx set -g status off
 pass_notices
 wait_for "Tarvex Node Application Form"
-keys -l "JOHN SMITH"; keys Enter
-keys -l "42"; keys Enter
-keys -l "123199"; keys Enter
-keys -l "12223331993"; keys Enter
-keys C-F10
-wait_for "SAVE Application:"
-keys y
-wait_for "File Saved..."
+type_john
+answer_save y
+# "File Saved..." stands for only 0.7 s, too short to be sure of seeing; the file tells.
 wait_for "QUIT Application:"
 keys y
 pass_notices

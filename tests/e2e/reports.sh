@@ -14,9 +14,7 @@ for value in "${typed[@]}"; do
   keys Down
 done
 wait_for "FidoNet 1:234/6"
-keys C-F10
-wait_for "SAVE Application:"
-keys y
+answer_save y
 wait_for "QUIT Application:"
 keys n
 wait_for "MM/DD/YY"   # the form was reset after the save

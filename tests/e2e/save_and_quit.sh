@@ -5,10 +5,7 @@
 start_wrapped
 pass_notices
 wait_for "Tarvex Node Application Form"
-keys -l "JOHN SMITH"; keys Enter
-keys -l "42"; keys Enter
-keys -l "123199"; keys Enter
-keys -l "12223331993"; keys Enter
+type_john
 keys -l "1 Main Street"; keys Down
 keys -l "Apt 2"; keys Down
 keys -l "The Board"
@@ -22,9 +19,7 @@ for i in $(seq 1 100); do screen_text | grep -q "KEYBOARD HELP" || break; sleep 
 screen_text | grep -q "12/31/99" || fail "birth date not shown as typed"
 screen_text | grep -q "1-222-333-1993" || fail "phone not shown as typed"
 
-keys C-F10
-wait_for "SAVE Application:"
-keys y
+answer_save y
 wait_for "QUIT Application:"
 keys n
 wait_for "MM/DD/YY"   # the form was reset after the save

@@ -15,6 +15,7 @@ namespace {
 
 using Cells = std::array<Cell, kScreenCells>;
 
+using testing_support::cell_shown;
 using testing_support::expected_colour;
 using testing_support::MiniTerminal;
 using testing_support::shows;
@@ -25,25 +26,10 @@ int mismatches(const MiniTerminal& t, const Cells& cells, bool blink_visible, Co
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
       const Cell cell = cells[static_cast<std::size_t>(r * kScreenCols + c)];
+      const bool ok = cell_shown(t, cell, r, c, blink_visible, depth);
       const std::uint8_t ch = cell_char(cell);
       const std::uint8_t a = cell_attr(cell);
-      const bool hidden = (a & 0x80) && !blink_visible;
       const auto& g = t.at(r, c);
-      bool ok = true;
-      if (depth == ColourDepth::monochrome) {
-        const int fg = a & 7, bg = (a >> 4) & 7;
-        const bool invisible = fg == 0 && bg == 0;
-        const bool reverse = fg == 0 && bg == 7;
-        const bool underline = fg == 1 && !hidden;
-        const char32_t cp = (ch == 0 || hidden || invisible) ? U' ' : cp437_to_unicode(ch);
-        ok = shows(g.cp, cp, t.charset) && g.fg == -1 && g.bg == -1 && g.reverse == reverse && g.underline == underline;
-        if (ok && (cp != U' ' || reverse || underline)) ok = g.bold == ((a & 8) != 0 && !reverse);
-      } else {
-        const char32_t cp = (ch == 0 || hidden) ? U' ' : cp437_to_unicode(ch);
-        ok = shows(g.cp, cp, t.charset) && g.bg == expected_colour((a >> 4) & 7, depth) && !g.bold && !g.underline &&
-             !g.reverse;
-        if (ok && cp != U' ') ok = g.fg == expected_colour(a & 15, depth);
-      }
       if (!ok && bad++ == 0)
         ADD_FAILURE() << "cell " << r << "," << c << " char " << int(ch) << " attr " << int(a)
                       << " shows U+" << std::hex << static_cast<std::uint32_t>(g.cp) << " fg " << g.fg << " bg " << g.bg << std::dec

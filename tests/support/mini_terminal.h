@@ -330,32 +330,36 @@ inline bool shows(char32_t shown, char32_t want, Charset charset) {
   return (shown > U' ' && shown < 0x7F) || dec || (charset == Charset::latin1 && shown > 0xA0 && shown <= 0xFF);
 }
 
+// True when the terminal's cell at row r, column c (0-based) shows what the video cell says.
+inline bool cell_shown(const MiniTerminal& t, Cell cell, int r, int c, bool blink_visible, ColourDepth depth) {
+  const std::uint8_t ch = cell_char(cell);
+  const std::uint8_t a = cell_attr(cell);
+  const bool hidden = (a & 0x80) && !blink_visible;
+  const auto& g = t.at(r, c);
+  if (depth == ColourDepth::monochrome) {
+    const int fg = a & 7, bg = (a >> 4) & 7;
+    const bool invisible = fg == 0 && bg == 0;
+    const bool reverse = fg == 0 && bg == 7;
+    const bool underline = fg == 1 && !hidden;
+    const char32_t cp = (ch == 0 || hidden || invisible) ? U' ' : cp437_to_unicode(ch);
+    bool ok = shows(g.cp, cp, t.charset) && g.fg == -1 && g.bg == -1 && g.reverse == reverse && g.underline == underline;
+    if (ok && (cp != U' ' || reverse || underline)) ok = g.bold == ((a & 8) != 0 && !reverse);
+    return ok;
+  }
+  const char32_t cp = (ch == 0 || hidden) ? U' ' : cp437_to_unicode(ch);
+  bool ok = shows(g.cp, cp, t.charset) && g.bg == expected_colour((a >> 4) & 7, depth) && !g.bold && !g.underline && !g.reverse;
+  if (ok && cp != U' ') ok = g.fg == expected_colour(a & 15, depth);
+  return ok;
+}
+
 // The first cell (row * 80 + col) of the 80 x 25 corner that does not show what the cells say;
 // -1 when all do.
 inline int first_mismatch(const MiniTerminal& t, const std::array<Cell, kScreenCells>& cells, bool blink_visible,
                           ColourDepth depth) {
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
-      const Cell cell = cells[static_cast<std::size_t>(r * kScreenCols + c)];
-      const std::uint8_t ch = cell_char(cell);
-      const std::uint8_t a = cell_attr(cell);
-      const bool hidden = (a & 0x80) && !blink_visible;
-      const auto& g = t.at(r, c);
-      bool ok = true;
-      if (depth == ColourDepth::monochrome) {
-        const int fg = a & 7, bg = (a >> 4) & 7;
-        const bool invisible = fg == 0 && bg == 0;
-        const bool reverse = fg == 0 && bg == 7;
-        const bool underline = fg == 1 && !hidden;
-        const char32_t cp = (ch == 0 || hidden || invisible) ? U' ' : cp437_to_unicode(ch);
-        ok = shows(g.cp, cp, t.charset) && g.fg == -1 && g.bg == -1 && g.reverse == reverse && g.underline == underline;
-        if (ok && (cp != U' ' || reverse || underline)) ok = g.bold == ((a & 8) != 0 && !reverse);
-      } else {
-        const char32_t cp = (ch == 0 || hidden) ? U' ' : cp437_to_unicode(ch);
-        ok = shows(g.cp, cp, t.charset) && g.bg == expected_colour((a >> 4) & 7, depth) && !g.bold && !g.underline && !g.reverse;
-        if (ok && cp != U' ') ok = g.fg == expected_colour(a & 15, depth);
-      }
-      if (!ok) return r * kScreenCols + c;
+      if (!cell_shown(t, cells[static_cast<std::size_t>(r * kScreenCols + c)], r, c, blink_visible, depth))
+        return r * kScreenCols + c;
     }
   }
   return -1;
