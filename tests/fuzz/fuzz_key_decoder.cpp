@@ -45,17 +45,12 @@ bool same(const std::vector<InputEvent>& a, const std::vector<InputEvent>& b) {
   return true;
 }
 
-// The text with every sequence the decoder takes for the end of a paste (CSI 201 ~, with any
-// further parameters or leading zeros) broken up, so the paste ends only where the harness ends it.
+// The text with every end marker of a paste (CSI 201 ~, exactly) broken up, so the paste ends
+// only where the harness ends it.
 std::string without_paste_end(std::string_view bytes) {
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    out += bytes[i];
-    if (bytes[i] != '\x1b' || i + 1 >= bytes.size() || bytes[i + 1] != '[') continue;
-    std::size_t j = i + 2;
-    while (j < bytes.size() && bytes[j] == '0') ++j;
-    if (bytes.substr(j, 3) == "201" && (j + 3 >= bytes.size() || bytes[j + 3] < '0' || bytes[j + 3] > '9')) out += 'x';
-  }
+  constexpr std::string_view kEnd = "\x1b[201~";
+  std::string out(bytes);
+  for (std::size_t at = out.find(kEnd); at != std::string::npos; at = out.find(kEnd, at)) out.insert(at + 2, "x");
   return out;
 }
 
