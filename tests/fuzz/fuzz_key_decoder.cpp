@@ -49,8 +49,14 @@ bool same(const std::vector<InputEvent>& a, const std::vector<InputEvent>& b) {
 // only where the harness ends it.
 std::string without_paste_end(std::string_view bytes) {
   constexpr std::string_view kEnd = "\x1b[201~";
-  std::string out(bytes);
-  for (std::size_t at = out.find(kEnd); at != std::string::npos; at = out.find(kEnd, at)) out.insert(at + 2, "x");
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = bytes.find(kEnd); at != std::string_view::npos; at = bytes.find(kEnd, from)) {
+    out.append(bytes.substr(from, at + 2 - from));
+    out += 'x';
+    from = at + 2;
+  }
+  out.append(bytes.substr(from));
   return out;
 }
 
