@@ -11,7 +11,7 @@ CMAKE_FLAGS=${CMAKE_FLAGS:-}
 
 install_missing() {
   local need=() pkg
-  for pkg in cmake g++ make libgtest-dev tmux procps strace; do
+  for pkg in cmake g++ make libgtest-dev tmux procps strace python3; do
     dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
   done
   [ ${#need[@]} -eq 0 ] && return 0
