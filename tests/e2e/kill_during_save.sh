@@ -39,7 +39,7 @@ gone || fail "the killed program is still there: $(ps -o stat=,wchan= -p "$pid")
 cmp -s <(printf "$old") "$WORK/JOHN1993.APP" || fail "the old file was changed by the killed save"
 compgen -G "$WORK/.nodeapp-save-*" >/dev/null || fail "no temporary file: the kill came too late to test anything"
 
-tmx kill-server 2>/dev/null || true
+new_server
 start "$BIN"
 fill_and_save
 wait_for "QUIT Application:"

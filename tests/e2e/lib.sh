@@ -9,6 +9,13 @@ trap 'tmux -L "$SOCK" kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT
 
 tmx() { tmux -L "$SOCK" -f /dev/null "$@"; }
 
+# Ends the tmux server and takes a fresh one for the next start: the old one may still be going
+# down, and would take a session started on it along.
+new_server() {
+  tmx kill-server 2>/dev/null || true
+  SOCK="$SOCK-x"
+}
+
 # Starts a shell command in a fresh 80 x 25 session, in $WORK.
 start() {
   tmx new-session -d -s t -x 80 -y 25 -c "$WORK" "env -u COLORTERM -u NO_COLOR $1"

@@ -28,7 +28,7 @@ quit_and_check n
 [ "$(pane_flag keypad_cursor_flag)" = 0 ] || fail "cursor keys left in application mode"
 
 # TERM=dumb: a message on standard error, status 1, no alternate screen, no escape sequence.
-tmx kill-server 2>/dev/null || true
+new_server
 cat >"$WORK/dumb.sh" <<WRAP
 env TERM=dumb "$REAL_BIN" >"$WORK/dumb.out" 2>"$WORK/dumb.err"
 echo \$? >"$WORK/dumb.status"
