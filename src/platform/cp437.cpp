@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
+
+#include "platform/text.h"
 
 namespace nodeapp {
 namespace {
@@ -85,7 +86,7 @@ int unicode_to_cp437(char32_t cp) {
 Charset charset_from_codeset(std::string_view codeset) {
   std::string name;
   for (char c : codeset) {
-    if (c != '-' && c != '_') name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (c != '-' && c != '_') name += upper_char(c);
   }
   if (name == "UTF8") return Charset::utf8;
   if (name == "ISO88591" || name == "LATIN1") return Charset::latin1;

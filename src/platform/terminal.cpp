@@ -120,6 +120,14 @@ void give_back_at_exit() {
   send_leave_and_reset_modes();
 }
 
+sigset_t handled_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kEndingSignals) sigaddset(&set, s);
+  for (int s : kOtherHandledSignals) sigaddset(&set, s);
+  return set;
+}
+
 void install(int sig, void (*handler)(int), bool keep_if_ignored) {
   struct sigaction previous {};
   if (::sigaction(sig, nullptr, &previous) != 0) return;
@@ -127,9 +135,7 @@ void install(int sig, void (*handler)(int), bool keep_if_ignored) {
   if (keep_if_ignored && previous.sa_handler == SIG_IGN) return;
   struct sigaction sa {};
   sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
-  for (int s : kEndingSignals) sigaddset(&sa.sa_mask, s);
-  for (int s : kOtherHandledSignals) sigaddset(&sa.sa_mask, s);
+  sa.sa_mask = handled_signals();
   sa.sa_flags = SA_RESTART;
   if (::sigaction(sig, &sa, &g_previous[sig]) == 0) g_ours[sig] = handler;
 }
@@ -151,14 +157,6 @@ void uninstall_handlers() {
       ::sigaction(s, &g_previous[s], nullptr);
     g_ours[s] = nullptr;
   }
-}
-
-sigset_t handled_signals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : kEndingSignals) sigaddset(&set, s);
-  for (int s : kOtherHandledSignals) sigaddset(&set, s);
-  return set;
 }
 
 template <std::size_t N>
