@@ -18,10 +18,7 @@ constexpr int kCtrlZ = 26;
 // What DOS takes in a name, minus what would leave the current directory or name a second
 // extension. Code page 437 letters (128 and up) are legal on DOS but would reach the host file
 // system as raw bytes, so they are dropped too.
-bool name_character(char ch) {
-  const auto c = static_cast<unsigned char>(ch);
-  return !refused_in_dos_name(ch) && c < 127 && ch != '.' && ch != '*' && ch != '?';
-}
+bool name_character(char ch) { return dos_name_char(ch) && ch != '.'; }
 
 std::string name_part(std::string_view text) {
   std::string out;

@@ -124,9 +124,7 @@ DosError dos_error_from_errno(int err) {
 bool fits_dos_name(std::string_view name) {
   const std::size_t dot = name.find('.');
   for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto ch = static_cast<unsigned char>(name[i]);
-    if (refused_in_dos_name(name[i]) || ch >= 127 || ch == '*' || ch == '?') return false;
-    if (ch == '.' && i != dot) return false;
+    if (name[i] == '.' ? i != dot : !dos_name_char(name[i])) return false;
   }
   if (dot == std::string_view::npos) return !name.empty() && name.size() <= 8;
   const std::size_t ext = name.size() - dot - 1;

@@ -43,6 +43,12 @@ constexpr bool refused_in_dos_name(char ch) {
   return static_cast<unsigned char>(ch) <= 32 || kRefused.find(ch) != std::string_view::npos;
 }
 
+// A character that may stand in a file name the program makes: not refused, not a wildcard,
+// and plain ASCII, so that no raw code page 437 byte reaches the host file system.
+constexpr bool dos_name_char(char ch) {
+  return !refused_in_dos_name(ch) && static_cast<unsigned char>(ch) < 127 && ch != '*' && ch != '?';
+}
+
 // True when a host file name has the DOS 8.3 form: 1 to 8 name characters, optionally a dot and
 // 1 to 3 extension characters, only printable ASCII and none of the characters a DOS name cannot
 // hold, nor a wildcard. Letters of either case count.
