@@ -16,9 +16,9 @@ new_server() {
   SOCK="$SOCK-x"
 }
 
-# Starts a shell command in a fresh 80 x 25 session, in $WORK.
+# Starts a shell command in a fresh 80 x 25 session, in $WORK or the folder given second.
 start() {
-  tmx new-session -d -s t -x 80 -y 25 -c "$WORK" "env -u COLORTERM -u NO_COLOR $1"
+  tmx new-session -d -s t -x 80 -y 25 -c "${2:-$WORK}" "env -u COLORTERM -u NO_COLOR $1"
   tmx set -g escape-time 0
   tmx set -g remain-on-exit on
   tmx set -g status off

@@ -19,10 +19,7 @@ fi
 setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$BIN" 2>/dev/null || [ "$(id -u)" -ne 0 ] ||
   { echo "readonly_dir: skipped (the binary is out of reach of user 65534)"; exit 0; }
 
-tmx new-session -d -s t -x 80 -y 25 -c "$dir" "env -u COLORTERM -u NO_COLOR ${run[*]}"
-tmx set -g escape-time 0
-tmx set -g remain-on-exit on
-tmx set -g status off
+start "${run[*]}" "$dir"
 pass_notices
 wait_for "Tarvex Node Application Form"
 type_john
