@@ -45,7 +45,8 @@ fill_and_save
 wait_for "QUIT Application:"
 keys y
 pass_notices
-[ "$(wait_exit)" = 0 ] || fail "exit status not 0"
+status=$(wait_exit)
+[ "$status" = 0 ] || fail "exit status $status"
 [ "$(sed -n 2p "$WORK/JOHN1993.APP" | tr -d '\r')" = "JOHN SMITH" ] || fail "the second save did not replace the file"
 [ "$(ls -A "$WORK")" = "JOHN1993.APP" ] || fail "left in the folder: $(ls -A "$WORK")"
 echo "kill_during_save: ok"

@@ -44,12 +44,15 @@ wait_for() {
   fail "timed out waiting for: $text"
 }
 
-# Waits until the program in the pane has ended; prints its exit status.
+# Waits until the program in the pane has ended; prints its exit status, or "signal N". tmux
+# marks the pane dead when the terminal closes, which can come before it has reaped the
+# process: the status is only there once both have happened.
 wait_exit() {
-  local i
+  local i st
   for i in $(seq 1 400); do
-    if [ "$(tmx display -p -t t '#{pane_dead}')" = 1 ]; then
-      tmx display -p -t t '#{pane_dead_status}'
+    st=$(tmx display -p -t t '#{?pane_dead,#{pane_dead_status}#{?pane_dead_signal,signal #{pane_dead_signal},},}')
+    if [ -n "$st" ]; then
+      echo "$st"
       return 0
     fi
     sleep 0.05

@@ -28,7 +28,8 @@ answer_save y
 wait_for "QUIT Application:"
 keys y
 pass_notices
-[ "$(wait_exit)" = 0 ] || fail "exit status not 0"
+status=$(wait_exit)
+[ "$status" = 0 ] || fail "exit status $status"
 
 f="$dir/JOHN1993.APP"
 [ "$(tr -cd '\r' <"$f" | wc -c)" = 39 ] || { cat -A "$f" >&2; fail "not the 39 lines of the new save"; }
