@@ -421,7 +421,8 @@ DosError Dos::write_file(const std::string& path, std::string_view bytes) {
     // Locked until renamed (see remove_abandoned_saves); a file removed before the lock was
     // taken is given up for another. Where the file system has no locks, nothing removes it.
     struct stat st {};
-    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+    if (step(SaveStep::lock, [&] { return ::flock(fd, LOCK_EX); }) == 0 && ::fstat(fd, &st) == 0 &&
+        st.st_nlink == 0) {
       ::close(fd);
       fd = -1;
       errno = EEXIST;

@@ -80,7 +80,7 @@ class DosReader {
 };
 
 // The host calls of a save, in the order a save makes them; a test can make any one fail.
-enum class SaveStep { create, write, fsync, close, rename, sync_directory };
+enum class SaveStep { create, lock, write, fsync, close, rename, sync_directory };
 // Given the step about to run, 0 to run it, or the errno value it fails with instead.
 using SaveFault = std::function<int(SaveStep)>;
 

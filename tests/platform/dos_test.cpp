@@ -410,6 +410,7 @@ TEST_F(DosTest, EachStepOfASaveFailingInTurn) {
   } cases[] = {
       {SaveStep::create, ENOSPC, DosError::disk_full},
       {SaveStep::create, EMFILE, DosError::too_many_files},
+      {SaveStep::lock, ENOLCK, DosError::ok},  // a file system without locks saves all the same
       {SaveStep::write, ENOSPC, DosError::disk_full},
       {SaveStep::write, EIO, DosError::drive_not_ready},
       {SaveStep::fsync, EIO, DosError::drive_not_ready},
