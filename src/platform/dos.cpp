@@ -369,16 +369,22 @@ DosError Dos::rewrite_in_place(const fs::path& target, std::string_view bytes) c
   const int fd = step(SaveStep::create, [&] { return ::open(target.c_str(), O_WRONLY | O_CLOEXEC); });
   if (fd < 0) return dos_error_from_errno(errno);
   // Room for the new contents first, so a full disk fails before the old bytes are touched.
+  if (!bytes.empty() && ::fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) != 0 && errno != EOPNOTSUPP) {
+    const int err = errno;
+    ::close(fd);
+    return dos_error_from_errno(err);
+  }
+  return dos_error_from_errno(write_sync_close(fd, bytes, true));
+}
+
+int Dos::write_sync_close(int fd, std::string_view bytes, bool trim) const {
   int err = 0;
-  if (!bytes.empty() && ::fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) != 0 && errno != EOPNOTSUPP)
-    err = errno;
-  if (err == 0 && step(SaveStep::write, [&] { return write_all(fd, bytes, kWaitForever) ? 0 : -1; }) != 0) err = errno;
-  if (err == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) err = errno;
+  if (step(SaveStep::write, [&] { return write_all(fd, bytes, kWaitForever) ? 0 : -1; }) != 0) err = errno;
+  if (err == 0 && trim && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) err = errno;
   if (err == 0 && step(SaveStep::fsync, [&] { return ::fsync(fd); }) != 0) err = errno;
   // Closed in any case; an injected failure comes on top.
   const int close_err = ::close(fd) != 0 ? errno : injected(SaveStep::close);
-  if (err == 0) err = close_err;
-  return dos_error_from_errno(err);
+  return err != 0 ? err : close_err;
 }
 
 DosError Dos::write_file(const std::string& path, std::string_view bytes) {
@@ -444,11 +450,7 @@ DosError Dos::write_file(const std::string& path, std::string_view bytes) {
   }
   // The lock lives on the open file, so a second descriptor keeps it past the close below.
   const int lock_fd = ::dup(fd);
-  int err = 0;
-  if (step(SaveStep::write, [&] { return write_all(fd, bytes, kWaitForever) ? 0 : -1; }) != 0) err = errno;
-  if (err == 0 && step(SaveStep::fsync, [&] { return ::fsync(fd); }) != 0) err = errno;
-  const int close_err = ::close(fd) != 0 ? errno : injected(SaveStep::close);
-  if (err == 0) err = close_err;
+  int err = write_sync_close(fd, bytes, false);
   if (err == 0 && step(SaveStep::rename, [&] { return ::rename(temp.c_str(), target.c_str()); }) != 0) err = errno;
   if (err != 0) ::unlink(temp.c_str());
   if (lock_fd >= 0) ::close(lock_fd);

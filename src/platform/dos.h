@@ -152,6 +152,9 @@ class Dos {
   // Runs one step of a save, or fails it with the injected errno.
   template <typename Call>
   auto step(SaveStep which, Call call) const -> decltype(call());
+  // Writes the bytes to fd, trims the file to them if asked, syncs and closes fd (in any case).
+  // The errno value of the first step that failed, or 0.
+  int write_sync_close(int fd, std::string_view bytes, bool trim) const;
   DosError rewrite_in_place(const std::filesystem::path& target, std::string_view bytes) const;
 
   std::vector<std::string> current_;  // current directory of C:, the host's names from its root

@@ -429,6 +429,37 @@ TEST_F(DosTest, EachStepOfASaveFailingInTurn) {
   }
 }
 
+// The same for the rewrite in place, taken when the directory refuses the temporary file. The
+// old bytes are gone once the write has run: the price of a directory that takes no new name.
+TEST_F(DosTest, EachStepOfAnInPlaceRewriteFailingInTurn) {
+  struct Case {
+    SaveStep step;
+    int err;
+    DosError reported;
+    const char* left;
+  } cases[] = {
+      {SaveStep::create, EACCES, DosError::access_denied, "the old contents"},
+      {SaveStep::write, ENOSPC, DosError::disk_full, "the old contents"},
+      {SaveStep::fsync, EIO, DosError::drive_not_ready, "new"},
+      {SaveStep::close, EDQUOT, DosError::disk_full, "new"},
+      {SaveStep::rename, EBUSY, DosError::ok, "new"},  // no rename in place
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.step));
+    put("OLD.APP", "the old contents");
+    Dos dos(root_, "");
+    int creates = 0;
+    dos.inject_save_fault([&](SaveStep s) {
+      if (s == SaveStep::create && creates++ == 0) return EACCES;  // the temporary file
+      return s == c.step ? c.err : 0;
+    });
+    EXPECT_EQ(dos.write_file("OLD.APP", "new"), c.reported);
+    EXPECT_EQ(creates, 2);
+    EXPECT_EQ(get("OLD.APP"), c.left);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"OLD.APP"}));
+  }
+}
+
 // A file system with no inode left fails a create with ENOSPC; DOS calls that a directory with
 // no room for another file. Needs a small file system of its own (mounting needs root).
 TEST_F(DosTest, NoInodeLeftIsTooManyFiles) {
