@@ -3,16 +3,7 @@
 # save keeps it loadable, and it loads again with the same values.
 . "$(dirname "$0")/lib.sh"
 
-{
-  printf '%s\r\n' "***** NAME: *****"
-  printf 'JOHN\n \r\n'
-  printf '%s\r\n' "***** AGE: *****" "42" "***** BIRTH DATA: *****" "01/02/60" \
-    "***** VOICE PHONE: *****" "1-222-333-1993" "***** ADDRESS: *****" "" "" "***** BBS NAME: *****" "The Board"
-  for h in "BBS PHONE" "BBS SOFTWARE" "MAILER" "CRASH MAIL SUPPORT" "MODEM BRAND" "MAX BAUD" \
-    "MNP SUPPORT" "HOURS" "SYSTEM RUNNING" "USERS" "APPLY FOR HUB" "HUB TARVEX ADDRESS" "OTHER ADDRESS"; do
-    printf '%s\r\n' "***** $h: *****" ""
-  done
-} >"$WORK/JOHN1993.APP"
+write_app JOHN1993.APP "JOHN\n " "1-222-333-1993" "The Board"
 
 start_wrapped
 pass_notices

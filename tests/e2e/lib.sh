@@ -117,6 +117,21 @@ check_restored() {
   [ "$(pane_flag mouse_standard_flag)" = 0 ] || fail "mouse reporting left on"
 }
 
+# A whole application file: file, name (printf escapes allowed, for bytes of the code page),
+# phone, BBS name; age 33, born 01/02/60, the rest blank.
+write_app() {
+  {
+    printf '%s\r\n' "***** NAME: *****"
+    printf '%b\r\n' "$2"
+    printf '%s\r\n' "***** AGE: *****" "33" "***** BIRTH DATA: *****" "01/02/60" \
+      "***** VOICE PHONE: *****" "$3" "***** ADDRESS: *****" "" "" "***** BBS NAME: *****" "$4"
+    for h in "BBS PHONE" "BBS SOFTWARE" "MAILER" "CRASH MAIL SUPPORT" "MODEM BRAND" "MAX BAUD" \
+      "MNP SUPPORT" "HOURS" "SYSTEM RUNNING" "USERS" "APPLY FOR HUB" "HUB TARVEX ADDRESS" "OTHER ADDRESS"; do
+      printf '%s\r\n' "***** $h: *****" ""
+    done
+  } >"$WORK/$1"
+}
+
 # The first four fields of John Smith's application, typed from the first field.
 type_john() {
   keys -l "JOHN SMITH"; keys Enter

@@ -2,18 +2,8 @@
 # Two saved applications in the working directory: Ctrl F5 lists them, Right, Enter loads the second.
 . "$(dirname "$0")/lib.sh"
 
-write_app() {  # file, name, phone
-  {
-    printf '%s\r\n' "***** NAME: *****" "$2" "***** AGE: *****" "33" "***** BIRTH DATA: *****" "01/02/60" \
-      "***** VOICE PHONE: *****" "$3" "***** ADDRESS: *****" "Somewhere" "" "***** BBS NAME: *****" "$2 BBS"
-    for h in "BBS PHONE" "BBS SOFTWARE" "MAILER" "CRASH MAIL SUPPORT" "MODEM BRAND" "MAX BAUD" \
-      "MNP SUPPORT" "HOURS" "SYSTEM RUNNING" "USERS" "APPLY FOR HUB" "HUB TARVEX ADDRESS" "OTHER ADDRESS"; do
-      printf '%s\r\n' "***** $h: *****" ""
-    done
-  } >"$WORK/$1"
-}
-write_app ALPHA.APP "ALICE ALPHA" "1-555-555-0101"
-write_app beta.app "BOB BETA" "1-555-555-0202"
+write_app ALPHA.APP "ALICE ALPHA" "1-555-555-0101" "ALICE BBS"
+write_app beta.app "BOB BETA" "1-555-555-0202" "BOB BBS"
 
 start_wrapped
 pass_notices
