@@ -8,7 +8,12 @@ cd "$(dirname "$0")/../.."
 
 SECONDS_EACH=${FUZZ_SECONDS:-60}
 BUILD=${FUZZ_BUILD:-build-fuzz}
-HARNESSES=(key_decoder screen_writer application_file dos)
+# One harness per tests/fuzz/fuzz_NAME.cpp, as the CMake file finds them.
+HARNESSES=()
+for f in tests/fuzz/fuzz_*.cpp; do
+  f=${f##*/fuzz_}
+  HARNESSES+=("${f%.cpp}")
+done
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
@@ -41,7 +46,7 @@ mkdir -p "$out"
 pids=()
 for h in "${HARNESSES[@]}"; do
   mkdir -p "$out/$h-corpus"
-  "./$BUILD/tests/fuzz/fuzz_$h" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
+  "$BUILD/tests/fuzz/fuzz_$h" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$out/$h-" "$out/$h-corpus" "tests/fuzz/corpus/$h" \
     >"$out/$h.log" 2>&1 &
   pids+=($!)
