@@ -2,8 +2,7 @@
 // the form trims it) and loaded again gives the same values, and a second save the same bytes;
 // any values the form can hold go through writer and reader unchanged.
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <string>
 
 #include "appfile/application_file.h"
@@ -12,6 +11,7 @@
 #include "fuzz/scratch_dir.h"
 #include "platform/dos.h"
 #include "screen/failure.h"
+#include "support/host_files.h"
 
 namespace {
 
@@ -23,11 +23,6 @@ void trim(FieldTable& f) {
     std::string& v = f.value[static_cast<std::size_t>(k)];
     v.erase(v.find_last_not_of(' ') + 1);
   }
-}
-
-std::string host_bytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool load(Dos& dos, FieldTable& f, const char* name) {
@@ -42,14 +37,14 @@ bool load(Dos& dos, FieldTable& f, const char* name) {
 // Saved, loaded again and saved again: the same values and the same bytes.
 void check_round_trip(Dos& dos, const std::filesystem::path& root, const FieldTable& shown) {
   write_application_file(dos, shown, "SAVED.APP");
-  const std::string first = host_bytes(root / "SAVED.APP");
+  const std::string first = testing_support::read_host_file(root / "SAVED.APP");
   FieldTable again = create_field_table();
   init_field_table(again);
   FUZZ_CHECK(load(dos, again, "SAVED.APP"));
   trim(again);
   FUZZ_CHECK(again.value == shown.value);
   write_application_file(dos, again, "SAVED.APP");
-  FUZZ_CHECK(host_bytes(root / "SAVED.APP") == first);
+  FUZZ_CHECK(testing_support::read_host_file(root / "SAVED.APP") == first);
 }
 
 }  // namespace
@@ -62,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The input as a file.
   {
-    std::ofstream(root / "INPUT.APP", std::ios::binary | std::ios::trunc) << input;
+    testing_support::write_host_file(root / "INPUT.APP", input);
     FieldTable loaded = create_field_table();
     init_field_table(loaded);
     if (load(dos, loaded, "INPUT.APP")) {

@@ -2,14 +2,13 @@
 // read or written, and the current directory changes only through the calls that change it.
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "findfilex/findfilex.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_dir.h"
 #include "platform/dos.h"
+#include "support/host_files.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ constexpr const char* kSecret = "outside drive C:";
 
 void put(const fs::path& p, const std::string& bytes) {
   fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+  testing_support::write_host_file(p, bytes);
 }
 
 // Drive C: with twins that differ only in case, a folder whose name holds a backslash beside the
@@ -63,9 +62,7 @@ bool outside_untouched(const fs::path& top) {
     (void)e;
     ++m;
   }
-  std::ifstream in(top / "outside" / "SECRET.APP", std::ios::binary);
-  const std::string s{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return n == 3 && m == 1 && s == kSecret;
+  return n == 3 && m == 1 && testing_support::read_host_file(top / "outside" / "SECRET.APP") == kSecret;
 }
 
 }  // namespace
