@@ -255,6 +255,11 @@ void KeyDecoder::update_deadline() {
   switch (state_) {
     case State::ground: deadline_ = paste_ ? last_byte_us_ + kPasteIdleUs : -1; break;
     case State::esc: deadline_ = last_byte_us_ + kEscWaitUs; break;
+    // An old-style mouse report comes in one write. A CSI M with nothing behind it is st's Ctrl
+    // Delete (no key here), which must not take the next three keys typed as its coordinates.
+    case State::x10_mouse:
+      deadline_ = last_byte_us_ + (seq_.empty() ? kEscWaitUs : kSequenceWaitUs);
+      break;
     default: deadline_ = last_byte_us_ + kSequenceWaitUs; break;
   }
 }

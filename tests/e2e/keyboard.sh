@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Keys as terminals send them: characters that are no commands, st's Delete outside keypad mode,
-# Esc 0 for Ctrl F10, a phone number typed on the application keypad; cursor key mode on while
-# the program runs and off after it.
+# Keys as terminals send them: characters that are no commands, st's Delete and Ctrl Delete
+# outside keypad mode, Esc 0 for Ctrl F10, a phone number typed on the application keypad;
+# cursor key mode on while the program runs and off after it.
 . "$(dirname "$0")/lib.sh"
 
 {
@@ -40,6 +40,11 @@ keys Left
 hex 1b 5b 50
 wait_for "Your Name: xy "
 screen_text | grep -q "Tarvex Node Application Form" || fail "CSI P opened something"
+# st's Ctrl Delete, CSI M, does nothing and takes none of the keys typed after it.
+hex 1b 5b 4d
+sleep 0.2
+keys -l "ab"
+wait_for "Your Name: xyab "
 
 # The phone number on the keypad, SS3 p..y: 1 555 555 0101.
 keys Enter Enter Enter

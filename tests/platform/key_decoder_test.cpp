@@ -691,6 +691,28 @@ TEST(KeyDecoder, MouseReportsInDriverCoordinates) {
   EXPECT_EQ(decode(E + E + "[<0;1;1M"), (std::vector<std::string>{keys::kEsc, mouse_text(0, 0, true)}));
 }
 
+// st sends CSI M for Ctrl Delete outside keypad mode: nothing follows at once, so it is no
+// mouse report and the keys typed after it are keys.
+TEST(KeyDecoder, CsiMAloneIsNoMouseReport) {
+  KeyDecoder d({});
+  std::vector<InputEvent> out;
+  d.feed(E + "[M", 0, out);
+  EXPECT_EQ(d.deadline_us(), KeyDecoder::kEscWaitUs);
+  d.feed("abc", KeyDecoder::kEscWaitUs + 50'000, out);
+  EXPECT_EQ(texts(out), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(d.deadline_us(), -1);
+
+  // A report split by the system between two reads still arrives within the wait.
+  KeyDecoder split({});
+  std::vector<InputEvent> split_out;
+  split.feed(E + "[M", 0, split_out);
+  split.feed("\x20\x21", 2'000, split_out);
+  EXPECT_EQ(split.deadline_us(), 2'000 + KeyDecoder::kSequenceWaitUs);
+  split.feed("\x21", 4'000, split_out);
+  ASSERT_EQ(split_out.size(), 1u);
+  EXPECT_EQ(split_out[0].kind, InputEvent::Kind::mouse);
+}
+
 TEST(KeyDecoder, SynchronizedOutputReply) {
   struct R {
     std::string reply;
