@@ -212,8 +212,6 @@ TerminalKind classify_terminal(const TerminalEnvironment& env) {
   kind.keys = kind.linux_console ? KeyFamily::linux_console
               : in_family(term, "xterm-kitty") || in_family(term, "kitty") ? KeyFamily::kitty
                                                                              : KeyFamily::generic;
-  kind.keypad_mode =
-      !kind.linux_console && !in_family(term, "rxvt") && !in_family(term, "urxvt") && !in_family(term, "st");
   kind.mouse = !kind.linux_console;
   kind.queries = !kind.linux_console;
   const bool truecolor = colorterm == "truecolor" || colorterm == "24bit";
@@ -235,16 +233,17 @@ std::string enter_sequence(const TerminalKind& kind) {
   // Alt + key as Esc + key (meta sends escape), the terminal's own setting saved first
   // (XTSAVE); the Linux console does so anyway.
   if (!kind.linux_console) s += "\x1b[?1036s\x1b[?1036h";
-  // Cursor keys and keypad in application mode, as full-screen programs have them.
+  // Cursor keys in application mode. The keypad is left numeric: in application mode PuTTY's
+  // sends F1-F4's bytes for Num Lock / * -, and with Num Lock off mlterm's, PuTTY's, rxvt's and
+  // st's send digits' codes for cursor keys; numeric, every terminal sends digits and signs.
   s += "\x1b[?1h";
-  if (kind.keypad_mode) s += "\x1b=";
   return s;
 }
 
 std::string leave_sequence(const TerminalKind& kind) {
   std::string s = "\x1b[?2026l\x1b[0m\x1b(B";
   s += kMouseOff;
-  s += "\x1b[?2004l\x1b[?7h\x1b[?1l\x1b>";
+  s += "\x1b[?2004l\x1b[?7h\x1b[?1l";
   if (!kind.linux_console) s += "\x1b[?1036r";  // XTRESTORE
   s += kind.linux_console ? "\x1b[?0c" : "\x1b[0 q";
   s += "\x1b[?25h\x1b[?1049l";

@@ -45,10 +45,6 @@ struct TerminalKind {
   bool mouse = false;          // can report the mouse (SGR mode 1006)
   bool queries = false;        // answers DECRQM / DA1, so asking costs nothing
   KeyFamily keys = KeyFamily::generic;  // the decoder's choice where terminals' keys differ
-  // Application keypad (DECKPAM) while running. Not where the keypad's cursor keys (Num Lock
-  // off) would then send the digits' sequences (rxvt: all of them; st: the arrows), nor on the
-  // Linux console, whose keypad + - * / would send F2-F4's.
-  bool keypad_mode = true;
 };
 TerminalKind classify_terminal(const TerminalEnvironment& env);
 

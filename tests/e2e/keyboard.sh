@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Keys as terminals send them: characters that are no commands, st's Delete and Ctrl Delete
-# outside keypad mode, Esc 0 for Ctrl F10, a phone number typed on the application keypad;
+# outside keypad mode, Esc 0 for Ctrl F10, a phone number typed on an application keypad;
 # cursor key mode on while the program runs and off after it.
 . "$(dirname "$0")/lib.sh"
 
@@ -20,9 +20,9 @@ hex() { tmx send-keys -t t -H "$@"; }
 start_wrapped
 pass_notices
 wait_for "Tarvex Node Application Form"
-# st's keypad stays numeric (in application mode its keypad arrows would send digits).
+# The keypad stays numeric (in application mode st's keypad arrows would send digits).
 [ "$(pane_flag keypad_cursor_flag)" = 1 ] || fail "cursor keys not in application mode"
-[ "$(pane_flag keypad_flag)" = 0 ] || fail "st's keypad in application mode"
+[ "$(pane_flag keypad_flag)" = 0 ] || fail "keypad put in application mode"
 
 # µ ° ± ¸ are typed characters: the name field rejects them, and none loads, saves or clears.
 keys x y
@@ -46,7 +46,7 @@ sleep 0.2
 keys -l "ab"
 wait_for "Your Name: xyab "
 
-# The phone number on the keypad, SS3 p..y: 1 555 555 0101.
+# The phone number on a keypad its user has set to application mode, SS3 p..y: 1 555 555 0101.
 keys Enter Enter Enter
 hex 1b 4f 71 1b 4f 75 1b 4f 75 1b 4f 75 1b 4f 75 1b 4f 75 1b 4f 75 1b 4f 70 1b 4f 71 1b 4f 70 1b 4f 71
 wait_for "Voice Phone Number: 1-555-555-0101"

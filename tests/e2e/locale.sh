@@ -4,7 +4,9 @@
 . "$(dirname "$0")/lib.sh"
 
 REAL_BIN=$BIN
+# The keypad in application mode before the program starts: it must find it so at the end.
 cat >"$WORK/c.sh" <<WRAP
+printf '\033='
 exec env LC_ALL=C LANG=C "$REAL_BIN"
 WRAP
 chmod +x "$WORK/c.sh"
@@ -21,10 +23,10 @@ screen_ansi | sed -n 2p | grep -q $'\016lq' || fail "frame not drawn with the li
 screen_ansi | LC_ALL=C grep -q $'[\x80-\xff]' && fail "an 8-bit byte reached the terminal"
 keys J O
 wait_for "Your Name: JO"
-[ "$(pane_flag keypad_flag)" = 1 ] || fail "keypad not in application mode"
+[ "$(pane_flag keypad_flag)" = 1 ] || fail "the keypad's own mode changed"
 [ "$(pane_flag keypad_cursor_flag)" = 1 ] || fail "cursor keys not in application mode"
 quit_and_check n
-[ "$(pane_flag keypad_flag)" = 0 ] || fail "keypad left in application mode"
+[ "$(pane_flag keypad_flag)" = 1 ] || fail "the keypad's own mode not left as it was"
 [ "$(pane_flag keypad_cursor_flag)" = 0 ] || fail "cursor keys left in application mode"
 
 # TERM=dumb: a message on standard error, status 1, no alternate screen, no escape sequence.

@@ -55,33 +55,35 @@ TEST(ClassifyTerminal, ColoursMouseAndConsoleFromTheEnvironment) {
   }
 }
 
-// Where terminals' keys differ: the decoder's family, and whether the keypad may go to
-// application mode (rxvt and st would send keypad cursor keys as digits, the console its
-// + - * / as F keys).
-TEST(ClassifyTerminal, KeyFamilyAndKeypadModeFromTerm) {
+// Where terminals' keys differ: the decoder's family. Cursor keys go to application mode
+// everywhere; the keypad stays numeric everywhere (in application mode PuTTY's would send
+// F1-F4's bytes for Num Lock / * -, and with Num Lock off several send digits' codes).
+TEST(ClassifyTerminal, KeyFamilyAndKeyboardModesFromTerm) {
   struct Case {
     const char* term;
     KeyFamily keys;
-    bool keypad_mode;
   };
   const Case cases[] = {
-      {"xterm-256color", KeyFamily::generic, true}, {"st-256color", KeyFamily::generic, false},
-      {"tmux-256color", KeyFamily::generic, true},  {"screen", KeyFamily::generic, true},
-      {"putty", KeyFamily::generic, true},          {"xterm-kitty", KeyFamily::kitty, true},
-      {"rxvt-unicode-256color", KeyFamily::generic, false}, {"urxvt", KeyFamily::generic, false},
-      {"linux", KeyFamily::linux_console, false},
+      {"xterm-256color", KeyFamily::generic}, {"st-256color", KeyFamily::generic},
+      {"tmux-256color", KeyFamily::generic},  {"screen", KeyFamily::generic},
+      {"putty", KeyFamily::generic},          {"xterm-kitty", KeyFamily::kitty},
+      {"rxvt-unicode-256color", KeyFamily::generic}, {"urxvt", KeyFamily::generic},
+      {"linux", KeyFamily::linux_console},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term);
     const TerminalKind kind = classify_terminal({c.term, "", ""});
     EXPECT_EQ(kind.keys, c.keys);
-    EXPECT_EQ(kind.keypad_mode, c.keypad_mode);
     const std::string enter = enter_sequence(kind);
-    EXPECT_EQ(enter.find("\x1b="), c.keypad_mode ? enter.size() - 2 : std::string::npos);
+    const std::string leave = leave_sequence(kind);
     EXPECT_NE(enter.find("\x1b[?1h"), std::string::npos);
+    EXPECT_NE(leave.find("\x1b[?1l"), std::string::npos);
+    // Neither DECKPAM nor DECKPNM: the keypad's mode is the terminal's own, before and after.
+    EXPECT_EQ(enter.find("\x1b="), std::string::npos);
+    EXPECT_EQ(leave.find("\x1b>"), std::string::npos);
     // The console sends Alt as Esc anyway and knows no XTSAVE.
     EXPECT_EQ(enter.find("\x1b[?1036h") != std::string::npos, c.keys != KeyFamily::linux_console);
-    EXPECT_EQ(leave_sequence(kind).find("\x1b[?1036r") != std::string::npos, c.keys != KeyFamily::linux_console);
+    EXPECT_EQ(leave.find("\x1b[?1036r") != std::string::npos, c.keys != KeyFamily::linux_console);
   }
 }
 
@@ -187,18 +189,20 @@ bool is_raw(const termios& t) {
 }
 
 // The keyboard modes of a running program: Alt sends Esc + key (mode 1036, the terminal's own
-// setting saved first), cursor keys and keypad in application mode.
+// setting saved first), cursor keys in application mode, the keypad left as it is.
 void expect_keyboard_modes_taken(const std::string& sent) {
-  for (const char* part : {"\x1b[?1036s\x1b[?1036h", "\x1b[?1h", "\x1b="})
+  for (const char* part : {"\x1b[?1036s\x1b[?1036h", "\x1b[?1h"})
     EXPECT_NE(sent.find(part), std::string::npos) << part;
+  EXPECT_EQ(sent.find("\x1b="), std::string::npos);
 }
 
-// ... and given back after they were taken: 1036 restored, the other two reset.
+// ... and given back after they were taken: 1036 restored, cursor keys reset.
 void expect_keyboard_modes_given_back(const std::string& sent) {
   const std::size_t taken = sent.rfind("\x1b[?1036h");
   ASSERT_NE(taken, std::string::npos);
-  for (const char* part : {"\x1b[?1036r", "\x1b[?1l", "\x1b>"})
+  for (const char* part : {"\x1b[?1036r", "\x1b[?1l"})
     EXPECT_NE(sent.find(part, taken), std::string::npos) << part;
+  EXPECT_EQ(sent.find("\x1b>", taken), std::string::npos);
 }
 
 class RealPlatformOnPty : public ::testing::Test {
@@ -524,7 +528,7 @@ TEST(TerminalStop, StopGivesTheTerminalBackAndContinueTakesItAgain) {
 
   ::kill(pid, SIGCONT);
   EXPECT_NE(pty.read_until("\x1b[?1049h").find("\x1b[?1049h"), std::string::npos);
-  expect_keyboard_modes_taken(pty.read_until("\x1b="));
+  expect_keyboard_modes_taken(pty.read_until("\x1b[?1h"));
   EXPECT_TRUE(is_raw(pty.modes()));
 
   ::kill(pid, SIGTERM);
