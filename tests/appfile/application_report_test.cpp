@@ -10,7 +10,7 @@
 
 #include "appfile/application_file.h"
 #include "appfile/appfile_support.h"
-#include "form/field_editor.h"
+#include "form/editor_rig.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
 
@@ -554,10 +554,9 @@ TEST(ApplicationReportRoundTrip, EveryFormTypedAndSavedReportsItsValuesAndChecks
   std::mt19937 rng(20261223);
   for (int form = 0; form < 60; ++form) {
     SCOPED_TRACE("form " + std::to_string(form));
-    FakePlatform pc;
-    Screen s{pc};
-    FieldTable fields = create_field_table();
-    init_field_table(fields);
+    testing_support::EditorRig rig;
+    FakePlatform& pc = rig.pc;
+    const FieldTable& fields = rig.fields;
     std::vector<std::string> keys;
     for (int k = 1; k <= kFieldCount; ++k) {
       // The first form is left untouched.
@@ -567,11 +566,7 @@ TEST(ApplicationReportRoundTrip, EveryFormTypedAndSavedReportsItsValuesAndChecks
       }
       keys.push_back(keys::kDown);
     }
-    pc.type_keys_at(0.0, keys);
-    pc.type_at(1.0, keys::kCtrlF10);
-    bool load_requested = false;
-    bool clear_requested = false;
-    edit_form(s, fields, load_requested, clear_requested);
+    rig.run(keys);
     const std::string name = derive_file_name(fields);
     write_application_file(pc.dos(), fields, name);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "appfile/application_file.h"
+#include "appfile/appfile_support.h"
 #include "form/field_table.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_dir.h"
@@ -16,14 +17,6 @@
 namespace {
 
 using namespace nodeapp;
-
-// What the field editor leaves: every value without trailing blanks.
-void trim(FieldTable& f) {
-  for (int k = 1; k <= kFieldCount; ++k) {
-    std::string& v = f.value[static_cast<std::size_t>(k)];
-    v.erase(v.find_last_not_of(' ') + 1);
-  }
-}
 
 bool load(Dos& dos, FieldTable& f, const char* name) {
   try {
@@ -41,7 +34,7 @@ void check_round_trip(Dos& dos, const std::filesystem::path& root, const FieldTa
   FieldTable again = create_field_table();
   init_field_table(again);
   FUZZ_CHECK(load(dos, again, "SAVED.APP"));
-  trim(again);
+  testing_support::trim_values(again);
   FUZZ_CHECK(again.value == shown.value);
   write_application_file(dos, again, "SAVED.APP");
   FUZZ_CHECK(testing_support::read_host_file(root / "SAVED.APP") == first);
@@ -66,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(v.size() <= kMaxValueBytes);
         FUZZ_CHECK(v.find('\0') == std::string::npos && v.find('\x1a') == std::string::npos);
       }
-      trim(loaded);
+      testing_support::trim_values(loaded);
       check_round_trip(dos, root, loaded);
     }
   }
@@ -89,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       values.value[static_cast<std::size_t>(k)] = v;
       start = std::min(end + 1, input.size());
     }
-    trim(values);
+    testing_support::trim_values(values);
     check_round_trip(dos, root, values);
   }
   return 0;
