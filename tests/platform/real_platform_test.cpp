@@ -15,9 +15,13 @@
 
 #include "platform/keys.h"
 #include "platform/terminal.h"
+#include "support/pty.h"
 
 namespace nodeapp {
 namespace {
+
+using testing_support::Pty;
+using testing_support::same_modes;
 
 TEST(ClassifyTerminal, ColoursMouseAndConsoleFromTheEnvironment) {
   struct Case {
@@ -123,65 +127,6 @@ TEST(ClassifyTerminal, LeaveSequenceGivesTheUsersCursorAndScreenBack) {
   const std::string console = leave_sequence(classify_terminal({"linux", "", ""}));
   EXPECT_NE(console.find("\x1b[?0c"), std::string::npos);
   EXPECT_EQ(console.find(" q"), std::string::npos);
-}
-
-// A pseudo-terminal: the test holds the master side, and one slave descriptor of its own to look
-// at the line modes.
-struct Pty {
-  Pty() {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
-    slave = ::ptsname(master);
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    observer = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
-    set_size(25, 80);
-    ::tcgetattr(observer, &original);
-  }
-  ~Pty() {
-    if (observer >= 0) ::close(observer);
-    if (master >= 0) ::close(master);
-  }
-  bool ok() const { return master >= 0 && observer >= 0; }
-
-  void set_size(int rows, int cols) {
-    winsize ws{};
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ws.ws_col = static_cast<unsigned short>(cols);
-    ::ioctl(master, TIOCSWINSZ, &ws);
-  }
-  termios modes() const {
-    termios t{};
-    ::tcgetattr(observer, &t);
-    return t;
-  }
-  void type(std::string_view bytes) const { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
-
-  // Everything the program sent until `marker` shows up (the pty passes bytes on asynchronously,
-  // so they may take a moment); gives up after a few seconds, returning what came.
-  std::string read_until(std::string_view marker) {
-    for (int rounds = 0; rounds < 500 && seen.find(marker) == std::string::npos; ++rounds) {
-      pollfd pfd{master, POLLIN, 0};
-      ::poll(&pfd, 1, 10);
-      char buf[4096];
-      ssize_t n;
-      while ((n = ::read(master, buf, sizeof buf)) > 0) seen.append(buf, static_cast<std::size_t>(n));
-    }
-    const std::size_t at = seen.find(marker);
-    std::string out = at == std::string::npos ? seen : seen.substr(0, at + marker.size());
-    seen.erase(0, out.size());
-    return out;
-  }
-
-  int master = -1;
-  int observer = -1;
-  std::string slave;
-  std::string seen;
-  termios original{};
-};
-
-bool same_modes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
 }
 
 bool is_raw(const termios& t) {

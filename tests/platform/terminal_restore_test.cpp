@@ -12,39 +12,13 @@
 
 #include "platform/terminal.h"
 #include "platform/write_all.h"
+#include "support/pty.h"
 
 namespace nodeapp {
 namespace {
 
-// A pseudo-terminal whose master side the test never reads unless asked: a stalled reader.
-struct StalledPty {
-  StalledPty() {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
-    slave = ::ptsname(master);
-    observer = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
-    ::tcgetattr(observer, &original);
-  }
-  ~StalledPty() {
-    if (observer >= 0) ::close(observer);
-    if (master >= 0) ::close(master);
-  }
-  bool ok() const { return master >= 0 && observer >= 0; }
-  termios modes() const {
-    termios t{};
-    ::tcgetattr(observer, &t);
-    return t;
-  }
-  int master = -1;
-  int observer = -1;
-  std::string slave;
-  termios original{};
-};
-
-bool same_modes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
-}
+using testing_support::Pty;
+using testing_support::same_modes;
 
 // Writes to the terminal until it takes no more (its descriptor does not block).
 void fill_output(int fd) {
@@ -62,7 +36,7 @@ class TerminalRestore : public ::testing::Test {
     ::alarm(30);  // a restore that hangs fails the run instead of hanging it
   }
   void TearDown() override { ::alarm(0); }
-  StalledPty pty;
+  Pty pty{Pty::Reader::stalled};
 };
 
 // The one write loop: everything goes out where there is room; a reader that takes nothing is
