@@ -21,6 +21,11 @@ enum class Charset { utf8, latin1, latin9, ascii };
 
 // The charset a locale's codeset (nl_langinfo(CODESET)) names; unknown ones are taken as ASCII.
 Charset charset_from_codeset(std::string_view codeset);
+// The charset of the user's locale, given LC_ALL, LC_CTYPE and LANG (each may be null): the
+// locale's codeset, or for a locale that is not installed the codeset its name gives.
+Charset locale_charset(const char* lc_all, const char* lc_ctype, const char* lang);
+// The same for this process's environment.
+Charset charset_from_process();
 
 // The character a byte of 0x80 and up stands for in an 8-bit charset, 0 when none (the C1
 // range, and every such byte in ASCII).

@@ -116,9 +116,6 @@ class RealPlatform final : public Platform {
 // charset of its locale. nullptr with the reason in `error` when there is no terminal, or one
 // that cannot show a full screen (TERM=dumb): nothing has been sent to it then.
 std::unique_ptr<RealPlatform> open_real_platform(std::string& error);
-// The charset of the user's locale, given LC_ALL, LC_CTYPE and LANG (each may be null): the
-// locale's codeset, or for a locale that is not installed the codeset its name gives.
-Charset locale_charset(const char* lc_all, const char* lc_ctype, const char* lang);
 
 // The same on a given terminal device, environment and charset (tests use a pseudo-terminal).
 std::unique_ptr<RealPlatform> open_real_platform_on(const std::string& device, const TerminalEnvironment& env,

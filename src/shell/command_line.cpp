@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <streambuf>
@@ -14,7 +13,7 @@
 #include "appfile/application_report.h"
 #include "nodeapp_version.h"
 #include "platform/dos.h"
-#include "platform/real_platform.h"
+#include "platform/cp437.h"
 #include "platform/write_all.h"
 
 namespace nodeapp {
@@ -35,9 +34,7 @@ int show_version(std::span<const std::string>, std::ostream& out, std::ostream&)
 // File names are host paths, relative to the working directory, read as the load reads them.
 int report(ReportKind kind, std::span<const std::string> files, std::ostream& out, std::ostream& err) {
   Dos dos = Dos::for_host();
-  return report_applications(kind, dos, files,
-                             locale_charset(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")),
-                             out, err);
+  return report_applications(kind, dos, files, charset_from_process(), out, err);
 }
 
 int print_files(std::span<const std::string> files, std::ostream& out, std::ostream& err) {

@@ -43,4 +43,33 @@ TEST(Cp437PlainByte, TheCharsetsOwnCharacterElseALookAlike) {
   }
 }
 
+// LC_ALL before LC_CTYPE before LANG, as the C library takes them; a locale that is not
+// installed here still names its charset.
+TEST(LocaleCharset, FromTheLocaleOrItsName) {
+  struct Case {
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    Charset charset;
+  };
+  const Case cases[] = {
+      {"C.UTF-8", nullptr, nullptr, Charset::utf8},
+      {"C", nullptr, "C.UTF-8", Charset::ascii},
+      {"POSIX", nullptr, nullptr, Charset::ascii},
+      {nullptr, nullptr, nullptr, Charset::ascii},
+      {"", "", "C.UTF-8", Charset::utf8},
+      {nullptr, "C.UTF-8", "C", Charset::utf8},
+      {"xx_NOWHERE.ISO-8859-1", nullptr, nullptr, Charset::latin1},
+      {"xx_NOWHERE.iso885915@euro", nullptr, nullptr, Charset::latin9},
+      {"xx_NOWHERE.utf8", nullptr, nullptr, Charset::utf8},
+      {"xx_NOWHERE", nullptr, nullptr, Charset::ascii},
+      {"xx_NOWHERE.KOI8-R", nullptr, nullptr, Charset::ascii},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lc_all ? c.lc_all : "-") + " / " + (c.lc_ctype ? c.lc_ctype : "-") + " / " +
+                 (c.lang ? c.lang : "-"));
+    EXPECT_EQ(locale_charset(c.lc_all, c.lc_ctype, c.lang), c.charset);
+  }
+}
+
 }  // namespace nodeapp

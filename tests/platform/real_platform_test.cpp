@@ -91,35 +91,6 @@ TEST(ClassifyTerminal, KeyFamilyAndKeyboardModesFromTerm) {
   }
 }
 
-// LC_ALL before LC_CTYPE before LANG, as the C library takes them; a locale that is not
-// installed here still names its charset.
-TEST(LocaleCharset, FromTheLocaleOrItsName) {
-  struct Case {
-    const char* lc_all;
-    const char* lc_ctype;
-    const char* lang;
-    Charset charset;
-  };
-  const Case cases[] = {
-      {"C.UTF-8", nullptr, nullptr, Charset::utf8},
-      {"C", nullptr, "C.UTF-8", Charset::ascii},
-      {"POSIX", nullptr, nullptr, Charset::ascii},
-      {nullptr, nullptr, nullptr, Charset::ascii},
-      {"", "", "C.UTF-8", Charset::utf8},
-      {nullptr, "C.UTF-8", "C", Charset::utf8},
-      {"xx_NOWHERE.ISO-8859-1", nullptr, nullptr, Charset::latin1},
-      {"xx_NOWHERE.iso885915@euro", nullptr, nullptr, Charset::latin9},
-      {"xx_NOWHERE.utf8", nullptr, nullptr, Charset::utf8},
-      {"xx_NOWHERE", nullptr, nullptr, Charset::ascii},
-      {"xx_NOWHERE.KOI8-R", nullptr, nullptr, Charset::ascii},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.lc_all ? c.lc_all : "-") + " / " + (c.lc_ctype ? c.lc_ctype : "-") + " / " +
-                 (c.lang ? c.lang : "-"));
-    EXPECT_EQ(locale_charset(c.lc_all, c.lc_ctype, c.lang), c.charset);
-  }
-}
-
 TEST(ClassifyTerminal, LeaveSequenceGivesTheUsersCursorAndScreenBack) {
   const std::string xterm = leave_sequence(classify_terminal({"xterm", "", ""}));
   for (const char* part : {"\x1b[0m", "\x1b[0 q", "\x1b[?25h", "\x1b[?1049l", "\x1b[?1000l", "\x1b[?1006l", "\x1b[?7h"})
