@@ -167,18 +167,15 @@ bool copy_bytes(char (&to)[N], std::size_t& len, std::string_view from) {
   return true;
 }
 
-constexpr tcflag_t kRawOffInput = IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON;
-constexpr tcflag_t kRawOffLocal = ECHO | ECHONL | ICANON | ISIG | IEXTEN;
-
 }  // namespace
 
 termios raw_modes(const termios& original) {
   termios raw = original;
   // Every key reaches the program: no echo, no line editing, no signals from Ctrl C / Ctrl Z /
   // Ctrl \, no flow control on Ctrl S / Ctrl Q, no CR to LF translation.
-  raw.c_iflag &= ~kRawOffInput;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw.c_lflag &= ~kRawOffLocal;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
@@ -187,8 +184,10 @@ termios raw_modes(const termios& original) {
 }
 
 bool in_raw_mode(const termios& t) {
-  return (t.c_iflag & kRawOffInput) == 0 && (t.c_oflag & OPOST) == 0 && (t.c_lflag & kRawOffLocal) == 0 &&
-         (t.c_cflag & (CSIZE | PARENB)) == CS8 && t.c_cc[VMIN] == 1 && t.c_cc[VTIME] == 0;
+  // Raw when making it raw would change none of the settings that raw mode sets.
+  const termios raw = raw_modes(t);
+  return raw.c_iflag == t.c_iflag && raw.c_oflag == t.c_oflag && raw.c_lflag == t.c_lflag &&
+         raw.c_cflag == t.c_cflag && raw.c_cc[VMIN] == t.c_cc[VMIN] && raw.c_cc[VTIME] == t.c_cc[VTIME];
 }
 
 TerminalEnvironment environment_from_process() {
