@@ -199,7 +199,6 @@ Dos::Resolved Dos::resolve(const std::string& path) const {
   // Along the current directory's own path a name means the current directory's entry, even
   // where a neighbour differs from it only in case: the upper-case form in which it is reported
   // must lead back to it.
-  const std::vector<std::string>& current = current_;
   bool lost = false;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
@@ -221,12 +220,12 @@ Dos::Resolved Dos::resolve(const std::string& path) const {
       const std::size_t depth = r.names.size();
       // A host name may hold a backslash, so its DOS spelling can span several names here.
       const std::vector<std::string> spelled =
-          depth < current.size() ? split_path_names(current[depth]) : std::vector<std::string>{};
+          depth < current_.size() ? split_path_names(current_[depth]) : std::vector<std::string>{};
       if (!spelled.empty() && spelled.size() <= names.size() - i &&
           std::equal(spelled.begin(), spelled.end(), names.begin() + static_cast<std::ptrdiff_t>(i),
                      [](const std::string& a, const std::string& b) { return same_without_case(a, b); }) &&
-          std::equal(r.names.begin(), r.names.end(), current.begin()) && exists_no_follow(dir / current[depth])) {
-        found = current[depth];
+          std::equal(r.names.begin(), r.names.end(), current_.begin()) && exists_no_follow(dir / current_[depth])) {
+        found = current_[depth];
         i += spelled.size() - 1;
       } else if (fs::is_directory(dir, ec)) {
         found = match_entry(dir, name);

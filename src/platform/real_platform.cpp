@@ -26,10 +26,10 @@ int linux_shift_state(int fd) {
 }  // namespace
 
 RealPlatform::RealPlatform(const TerminalKind& kind, Charset charset)
-    : kind_(kind), charset_(charset), start_(std::chrono::steady_clock::now()), dos_(Dos::for_host()) {
+    : kind_(kind), start_(std::chrono::steady_clock::now()), dos_(Dos::for_host()) {
   writer_.colour = kind.colour;
   writer_.linux_console = kind.linux_console;
-  writer_.charset = charset_;
+  writer_.charset = charset;
 }
 
 RealPlatform::~RealPlatform() { restore(); }
@@ -39,7 +39,7 @@ bool RealPlatform::open(const std::string& device, std::string& error) {
   KeyDecoder::Options options;
   options.verase = term_.verase();
   options.family = kind_.keys;
-  options.charset = charset_;
+  options.charset = writer_.charset;
   decoder_.emplace(options);
   follow_resize();
   if (kind_.queries) {

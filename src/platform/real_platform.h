@@ -89,7 +89,6 @@ class RealPlatform final : public Platform {
   [[noreturn]] void terminal_gone();
 
   TerminalKind kind_;
-  Charset charset_;
   WriterOptions writer_;
   Terminal term_;
   std::optional<KeyDecoder> decoder_;
