@@ -9,10 +9,10 @@
 #include "appfile/appfile_support.h"
 #include "form/field_table.h"
 #include "fuzz/fuzz_check.h"
-#include "fuzz/scratch_dir.h"
 #include "platform/dos.h"
 #include "screen/failure.h"
 #include "support/host_files.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "findfilex/findfilex.h"
 #include "fuzz/fuzz_check.h"
-#include "fuzz/scratch_dir.h"
 #include "platform/dos.h"
 #include "support/host_files.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

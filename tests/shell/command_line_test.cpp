@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_dir.h"
+
 namespace nodeapp {
 namespace {
 
@@ -140,17 +142,10 @@ TEST(CommandLine, OptionWithFileOperands) {
   }
 }
 
-}  // namespace
-}  // namespace nodeapp
-
-namespace nodeapp {
-namespace {
-
 // The report options read host paths and leave the program's locale as it was.
 TEST(CommandLine, ReportOptionsReadFilesAndLeaveTheLocale) {
-  char dir_template[] = "/tmp/nodeapp-cli-XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  const std::string dir = dir_template;
+  const testing_support::ScratchDir scratch;
+  const std::string dir = scratch.path().string();
   std::string file;
   for (int k = 1; k <= 20; ++k) file += (k == 6 ? "" : "H\r\n") + std::string(k == 2 ? "42" : "") + "\r\n";
   {
@@ -183,7 +178,6 @@ TEST(CommandLine, ReportOptionsReadFilesAndLeaveTheLocale) {
     EXPECT_EQ(r.err, c.err) << label;
     EXPECT_EQ(std::string(std::setlocale(LC_CTYPE, nullptr)), before) << label;
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// A private folder for a harness's files, in memory where the host has /dev/shm, removed at exit.
+// A private folder for a test's files, in memory where the host has /dev/shm, removed when done.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,7 +15,7 @@ class ScratchDir {
     std::error_code ec;
     const std::filesystem::path base =
         std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "nodeapp-fuzz-XXXXXX").string();
+    std::string pattern = (base / "nodeapp-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
   }
