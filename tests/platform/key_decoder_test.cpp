@@ -207,36 +207,32 @@ TEST(KeyDecoder, KeysOfEveryTerminalFamily) {
   });
 }
 
-// Home, End, Insert and Delete as each family sends them, with the program's keypad transmit
-// mode (DECCKM and DECKPAM) on and, for a terminal that ignores it, off.
+// Home, End, Insert and Delete as each family sends them: with cursor keys in application mode
+// (DECCKM, as the program runs them) and without, and st's with its keypad in either mode.
 TEST(KeyDecoder, EditingKeysOfEveryFamilyInBothKeypadModes) {
   const std::string Home = keys::kHome, End = keys::kEnd, Ins = keys::kIns, Del = keys::kDel;
+  const std::vector<std::string> editing = {Home, End, Ins, Del};
+  const std::string csi_forms = E + "[H" + E + "[F" + E + "[2~" + E + "[3~";
+  const std::string ss3_forms = E + "OH" + E + "OF" + E + "[2~" + E + "[3~";
+  const std::string vt_forms = E + "[1~" + E + "[4~" + E + "[2~" + E + "[3~";
+  const std::pair<const char*, const char*> xterm_like[] = {
+      {"xterm", "xterm cursor keys"},     {"VTE", "VTE cursor keys"},
+      {"Konsole", "Konsole cursor keys"}, {"kitty", "kitty cursor keys"},
+      {"alacritty", "alacritty cursor keys"}, {"mlterm", "mlterm cursor keys"},
+  };
+  for (const auto& [plain, application] : xterm_like)
+    check_table({{plain, csi_forms, editing}, {application, ss3_forms, editing}});
+  for (const char* family : {"PuTTY", "st keypad", "tmux", "GNU screen", "Linux console"})
+    check_table({{family, vt_forms, editing}});
   check_table({
-      {"xterm", E + "[H" + E + "[F" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
-      {"xterm keypad", E + "OH" + E + "OF" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
-      {"VTE", E + "[H" + E + "[F" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
-      {"VTE keypad", E + "OH" + E + "OF" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
-      {"Konsole", E + "[H" + E + "[F" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
-      {"Konsole keypad", E + "OH" + E + "OF" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
-      {"kitty", E + "[H" + E + "[F" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
-      {"kitty keypad", E + "OH" + E + "OF" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
-      {"alacritty", E + "[H" + E + "[F" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
-      {"alacritty keypad", E + "OH" + E + "OF" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
-      {"mlterm", E + "[H" + E + "[F" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
-      {"mlterm keypad", E + "OH" + E + "OF" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
       {"rxvt-unicode", E + "[7~" + E + "[8~" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
-      {"PuTTY", E + "[1~" + E + "[4~" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
       {"st", E + "[H" + E + "[4~" + E + "[4h" + E + "[P", {Home, End, Ins, Del}},
-      {"st keypad", E + "[1~" + E + "[4~" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
       // st as the program runs it: cursor keys in application mode, its keypad numeric.
       {"st cursor keys", E + "[1~" + E + "[4~" + E + "[4h" + E + "[P" + E + "OA", {Home, End, Ins, Del, keys::kUp}},
       {"st Shift Insert, Ctrl Insert", E + "[4l" + E + "[L", {Ins, X(146)}},
       {"st Shift Delete, Shift End, Ctrl End", E + "[2K" + E + "[K" + E + "[J", {Del, End, X(117)}},
       {"st keypad Ctrl Delete", E + "[3;5~", {X(147)}},
       {"st Alt Delete", E + E + "[P", {X(163)}},
-      {"tmux", E + "[1~" + E + "[4~" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
-      {"GNU screen", E + "[1~" + E + "[4~" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
-      {"Linux console", E + "[1~" + E + "[4~" + E + "[2~" + E + "[3~", {Home, End, Ins, Del}},
       // CSI P alone: st's Delete, kitty's F1 (its own encoding), the console's Pause key. With
       // parameters it is F1 everywhere.
       {"kitty", E + "[P", {keys::kF1}},
