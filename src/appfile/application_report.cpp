@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
+#include <utility>
 
 #include "appfile/application_file.h"
 #include "platform/cp437.h"
@@ -175,7 +177,7 @@ std::string value_problem(const std::string& value, const FieldTable& rules, int
     return problem + " at position " + std::to_string(i + 1) + " is not " + type_takes(rules.type[f]);
   }
   for (std::size_t i = 0; i < value.size() && i < mask.size(); ++i) {
-    if ((mask[i] == '-' || mask[i] == '/') && value[i] != mask[i]) {
+    if (mask_separator(mask[i]) && value[i] != mask[i]) {
       return quoted(value, charset) + ": position " + std::to_string(i + 1) + " holds " +
              quoted(value.substr(i, 1), charset) + " where the mask has \"" + mask[i] + "\"";
     }
@@ -200,7 +202,7 @@ ApplicationRecord read_application(Dos& dos, const std::string& path) {
   read_application_file(dos, fields, path);
   ApplicationRecord app;
   app.file = path;
-  for (int k = 1; k <= kFieldCount; ++k) app.value[static_cast<std::size_t>(k)] = fields.value[static_cast<std::size_t>(k)];
+  app.value = std::move(fields.value);
   return app;
 }
 

@@ -76,8 +76,7 @@ struct Editor {
   bool separator_at(int pos) const {
     const std::string& mask = f.mask[field];
     if (pos < 1 || pos > static_cast<int>(mask.size())) return false;
-    const char c = mask[static_cast<std::size_t>(pos - 1)];
-    return c == '-' || c == '/';
+    return mask_separator(mask[static_cast<std::size_t>(pos - 1)]);
   }
 
   void redraw_field() {

@@ -42,4 +42,7 @@ const char* field_label(int field);
 // type 1 blank and digits, type 2 blank, hyphen, full stop, slash and digits.
 bool field_accepts(int type, unsigned char c);
 
+// Whether a character of a mask is one of its separators, which the editor skips and keeps.
+constexpr bool mask_separator(char c) { return c == '-' || c == '/'; }
+
 }  // namespace nodeapp
