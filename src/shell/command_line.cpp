@@ -32,34 +32,19 @@ int show_version(std::span<const std::string>, std::ostream& out, std::ostream&)
 }
 
 // File names are host paths, relative to the working directory, read as the load reads them.
-int report(ReportKind kind, std::span<const std::string> files, std::ostream& out, std::ostream& err) {
+template <ReportKind kKind>
+int report_files(std::span<const std::string> files, std::ostream& out, std::ostream& err) {
   Dos dos = Dos::for_host();
-  return report_applications(kind, dos, files, charset_from_process(), out, err);
-}
-
-int print_files(std::span<const std::string> files, std::ostream& out, std::ostream& err) {
-  return report(ReportKind::text, files, out, err);
-}
-
-int json_files(std::span<const std::string> files, std::ostream& out, std::ostream& err) {
-  return report(ReportKind::json, files, out, err);
-}
-
-int csv_files(std::span<const std::string> files, std::ostream& out, std::ostream& err) {
-  return report(ReportKind::csv, files, out, err);
-}
-
-int check_files(std::span<const std::string> files, std::ostream& out, std::ostream& err) {
-  return report(ReportKind::check, files, out, err);
+  return report_applications(kKind, dos, files, charset_from_process(), out, err);
 }
 
 constexpr std::array kOptions{
     CommandLineOption{"--help", "-h", false, show_help},
     CommandLineOption{"--version", "", false, show_version},
-    CommandLineOption{"--print", "", true, print_files},
-    CommandLineOption{"--json", "", true, json_files},
-    CommandLineOption{"--csv", "", true, csv_files},
-    CommandLineOption{"--check", "", true, check_files},
+    CommandLineOption{"--print", "", true, report_files<ReportKind::text>},
+    CommandLineOption{"--json", "", true, report_files<ReportKind::json>},
+    CommandLineOption{"--csv", "", true, report_files<ReportKind::csv>},
+    CommandLineOption{"--check", "", true, report_files<ReportKind::check>},
 };
 
 const CommandLineOption* find_option(std::span<const CommandLineOption> options,
