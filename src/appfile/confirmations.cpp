@@ -3,6 +3,7 @@
 #include "appfile/application_file.h"
 #include "appfile/file_failure.h"
 #include "platform/dos.h"
+#include "platform/text.h"
 #include "screen/failure.h"
 #include "screen/screen.h"
 #include "screen/window_stack.h"

@@ -9,6 +9,7 @@
 #include "findfilex/screen_module.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
+#include "platform/text.h"
 #include "screen/message_dialogue.h"
 #include "screen/screen.h"
 #include "screen/window_stack.h"

@@ -1,5 +1,6 @@
 #include "screen/continue_wait.h"
 
+#include "platform/text.h"
 #include "screen/screen.h"
 
 namespace nodeapp {

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "platform/text.h"
 #include "screen/failure.h"
 #include "screen/window_stack.h"
 
@@ -56,7 +55,6 @@ std::string next_key(Screen& s);
 // Waits for a key: its character code, or minus its scan code for an extended key.
 int read_key_code(Screen& s);
 void flush_keys(Screen& s);
-// to_upper comes from platform/text.h.
 void wait_seconds(Screen& s, float seconds);
 
 // Writes a text at a row and column in one attribute straight into the cells, without moving

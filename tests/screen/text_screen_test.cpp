@@ -9,6 +9,7 @@
 
 #include "platform/fake_platform.h"
 #include "platform/keys.h"
+#include "platform/text.h"
 #include "screen/screen.h"
 #include "screen/window_stack.h"
 #include "support/frames.h"
