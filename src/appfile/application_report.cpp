@@ -149,14 +149,6 @@ std::string quoted(std::string_view cp437, Charset charset) {
   return q;
 }
 
-const char* type_takes(int type) {
-  switch (type) {
-    case 1: return "a blank or a digit";
-    case 2: return "a blank, digit, hyphen, full stop or slash";
-    default: return "a printable ASCII character";
-  }
-}
-
 // What is wrong with a value by the rules of field k, or empty. The placeholder letters of the
 // value the form starts the field with ("MM/DD/YY") may stand where they are: an untouched or
 // partly typed field is what the form saves.
@@ -174,7 +166,7 @@ std::string value_problem(const std::string& value, const FieldTable& rules, int
     if (field_accepts(rules.type[f], byte(c)) || (i < initial.size() && initial[i] == c)) continue;
     std::string problem = quoted(value, charset) + ": " + quoted(std::string_view(&c, 1), charset);
     if (byte(c) < 32 || byte(c) > 126) problem += " (code " + std::to_string(byte(c)) + ")";
-    return problem + " at position " + std::to_string(i + 1) + " is not " + type_takes(rules.type[f]);
+    return problem + " at position " + std::to_string(i + 1) + " is not " + field_type_takes(rules.type[f]);
   }
   for (std::size_t i = 0; i < value.size() && i < mask.size(); ++i) {
     if (mask_separator(mask[i]) && value[i] != mask[i]) {

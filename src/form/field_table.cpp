@@ -114,6 +114,14 @@ bool field_accepts(int type, unsigned char c) {
   }
 }
 
+const char* field_type_takes(int type) {
+  switch (type) {
+    case 1: return "a blank or a digit";
+    case 2: return "a blank, digit, hyphen, full stop or slash";
+    default: return "a printable ASCII character";
+  }
+}
+
 void draw_form(Screen& s) {
   set_colour(s, 11, 4);
   write_text_at(s, 2, 26, "Tarvex Node Application Form");

@@ -41,6 +41,8 @@ const char* field_label(int field);
 // Whether a field of this type takes the character when it is typed: type 0 printable ASCII,
 // type 1 blank and digits, type 2 blank, hyphen, full stop, slash and digits.
 bool field_accepts(int type, unsigned char c);
+// What field_accepts takes for a type, in words: "a blank or a digit".
+const char* field_type_takes(int type);
 
 // Whether a character of a mask is one of its separators, which the editor skips and keeps.
 constexpr bool mask_separator(char c) { return c == '-' || c == '/'; }
