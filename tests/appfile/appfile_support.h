@@ -65,14 +65,29 @@ inline std::string numbered(std::string prefix, int k) {
   return prefix;
 }
 
-// A well-formed application file whose value of field k is "v<k>".
-inline std::vector<std::string> numbered_lines() {
+// The 39 lines of a well-formed application file from its 20 values, with header lines that
+// say nothing: the reader does not look at them.
+inline std::vector<std::string> file_lines(const std::vector<std::string>& values) {
   std::vector<std::string> lines;
   for (int k = 1; k <= kFieldCount; ++k) {
     if (k != 6) lines.push_back(numbered("HEADER ", k));
-    lines.push_back(numbered("v", k));
+    lines.push_back(values[static_cast<std::size_t>(k - 1)]);
   }
   return lines;
+}
+
+// The 20 values, blank but for those given: {field number, value}.
+inline std::vector<std::string> values_with(std::initializer_list<std::pair<int, std::string>> set) {
+  std::vector<std::string> values(kFieldCount);
+  for (const auto& [k, v] : set) values[static_cast<std::size_t>(k - 1)] = v;
+  return values;
+}
+
+// A well-formed application file whose value of field k is "v<k>".
+inline std::vector<std::string> numbered_lines() {
+  std::vector<std::string> values;
+  for (int k = 1; k <= kFieldCount; ++k) values.push_back(numbered("v", k));
+  return file_lines(values);
 }
 
 // Limits the size of files this process may write, with SIGXFSZ ignored so that a write past

@@ -19,22 +19,7 @@ namespace {
 
 using namespace testing_support;
 
-// A file of 39 lines from its 20 values, with header lines that say nothing: the reader
-// does not look at them.
-std::string file_of(const std::vector<std::string>& values) {
-  std::vector<std::string> lines;
-  for (int k = 1; k <= kFieldCount; ++k) {
-    if (k != 6) lines.push_back("header " + std::to_string(k));
-    lines.push_back(values[static_cast<std::size_t>(k - 1)]);
-  }
-  return crlf_lines(lines);
-}
-
-std::vector<std::string> values_with(std::initializer_list<std::pair<int, std::string>> set) {
-  std::vector<std::string> values(kFieldCount);
-  for (const auto& [k, v] : set) values[static_cast<std::size_t>(k - 1)] = v;
-  return values;
-}
+std::string file_of(const std::vector<std::string>& values) { return crlf_lines(file_lines(values)); }
 
 // The words of a text, lower case, split at everything but letters and digits.
 std::vector<std::string> words(std::string_view text) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "appfile/appfile_support.h"
 #include "support/scratch_dir.h"
 
 namespace nodeapp {
@@ -146,8 +147,8 @@ TEST(CommandLine, OptionWithFileOperands) {
 TEST(CommandLine, ReportOptionsReadFilesAndLeaveTheLocale) {
   const testing_support::ScratchDir scratch;
   const std::string dir = scratch.path().string();
-  std::string file;
-  for (int k = 1; k <= 20; ++k) file += (k == 6 ? "" : "H\r\n") + std::string(k == 2 ? "42" : "") + "\r\n";
+  using testing_support::crlf_lines, testing_support::file_lines, testing_support::values_with;
+  const std::string file = crlf_lines(file_lines(values_with({{2, "42"}})));
   {
     std::ofstream(dir + "/GOOD.APP", std::ios::binary) << file;
     std::ofstream(dir + "/SHORT.APP", std::ios::binary) << file.substr(0, 20);
