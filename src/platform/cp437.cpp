@@ -105,17 +105,6 @@ constexpr std::pair<std::uint8_t, char32_t> kLatin9[] = {
     {0xA4, 0x20AC}, {0xA6, 0x0160}, {0xA8, 0x0161}, {0xB4, 0x017D},
     {0xB8, 0x017E}, {0xBC, 0x0152}, {0xBD, 0x0153}, {0xBE, 0x0178}};
 
-// Whether the charset has this character as the byte of the same value (0xA0-0xFF).
-bool charset_has(char32_t cp, Charset charset) {
-  if (cp < 0xA0 || cp > 0xFF || charset == Charset::ascii || charset == Charset::utf8) return false;
-  if (charset == Charset::latin9) {
-    for (auto [byte, other] : kLatin9) {
-      if (byte == cp) return false;
-    }
-  }
-  return true;
-}
-
 // The DEC special graphics byte for the lines, corners, junctions and shades of code page 437
 // (0xB0-0xDA), double lines drawn single.
 constexpr std::string_view kDecBoxes = "aaaxuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl";
@@ -143,6 +132,16 @@ char32_t charset_byte_to_unicode(std::uint8_t byte, Charset charset) {
   }
   return byte;
 }
+
+namespace {
+
+// Whether an 8-bit charset has this character as the byte of the same value (0xA0-0xFF).
+bool charset_has(char32_t cp, Charset charset) {
+  return charset != Charset::utf8 && cp >= 0xA0 && cp <= 0xFF &&
+         charset_byte_to_unicode(static_cast<std::uint8_t>(cp), charset) == cp;
+}
+
+}  // namespace
 
 EightBitGlyph cp437_eight_bit(std::uint8_t code, Charset charset) {
   if (code >= 32 && code < 127) return {static_cast<char>(code), false};
