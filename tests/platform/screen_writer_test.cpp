@@ -15,28 +15,23 @@ namespace {
 
 using Cells = std::array<Cell, kScreenCells>;
 
-using testing_support::cell_shown;
 using testing_support::expected_colour;
 using testing_support::MiniTerminal;
 using testing_support::shows;
 
-// Counts the cells of the 80 x 25 corner that do not show what the cells say, reporting the first.
+// 0 when every cell of the 80 x 25 corner shows what the cells say; else 1, the first cell
+// that does not reported.
 int mismatches(const MiniTerminal& t, const Cells& cells, bool blink_visible, ColourDepth depth) {
-  int bad = 0;
-  for (int r = 0; r < kScreenRows; ++r) {
-    for (int c = 0; c < kScreenCols; ++c) {
-      const Cell cell = cells[static_cast<std::size_t>(r * kScreenCols + c)];
-      const bool ok = cell_shown(t, cell, r, c, blink_visible, depth);
-      const std::uint8_t ch = cell_char(cell);
-      const std::uint8_t a = cell_attr(cell);
-      const auto& g = t.at(r, c);
-      if (!ok && bad++ == 0)
-        ADD_FAILURE() << "cell " << r << "," << c << " char " << int(ch) << " attr " << int(a)
-                      << " shows U+" << std::hex << static_cast<std::uint32_t>(g.cp) << " fg " << g.fg << " bg " << g.bg << std::dec
-                      << " bold " << g.bold << " ul " << g.underline << " rev " << g.reverse;
-    }
-  }
-  return bad;
+  const int at = testing_support::first_mismatch(t, cells, blink_visible, depth);
+  if (at < 0) return 0;
+  const int r = at / kScreenCols;
+  const int c = at % kScreenCols;
+  const Cell cell = cells[static_cast<std::size_t>(at)];
+  const auto& g = t.at(r, c);
+  ADD_FAILURE() << "cell " << r << "," << c << " char " << int(cell_char(cell)) << " attr " << int(cell_attr(cell))
+                << " shows U+" << std::hex << static_cast<std::uint32_t>(g.cp) << " fg " << g.fg << " bg " << g.bg
+                << std::dec << " bold " << g.bold << " ul " << g.underline << " rev " << g.reverse;
+  return 1;
 }
 
 struct Rig {
