@@ -7,6 +7,7 @@
 
 #include "appfile/application_file.h"
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 #include "screen/failure.h"
 
 namespace nodeapp {
@@ -74,26 +75,19 @@ std::string valid_utf8(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const std::uint8_t b = byte(text[i]);
-    std::size_t need = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
     if (b < 0x80) {
       out += text[i++];
       continue;
     }
-    if ((b & 0xE0) == 0xC0) {
-      need = 1, cp = b & 0x1F, min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      need = 2, cp = b & 0x0F, min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      need = 3, cp = b & 0x07, min = 0x10000;
-    }
+    const Utf8Lead lead = utf8_lead(b);
+    const auto need = static_cast<std::size_t>(lead.need);
+    char32_t cp = lead.bits;
     bool ok = need > 0 && i + need < text.size();
     for (std::size_t k = 1; ok && k <= need; ++k) {
-      ok = (byte(text[i + k]) & 0xC0) == 0x80;
+      ok = utf8_continuation(byte(text[i + k]));
       cp = (cp << 6) | (byte(text[i + k]) & 0x3F);
     }
-    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    ok = ok && utf8_character_ok(cp, lead.min);
     if (ok) {
       out.append(text.substr(i, need + 1));
       i += need + 1;

@@ -5,6 +5,7 @@
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/utf8.h"
 
 namespace nodeapp {
 
@@ -363,21 +364,11 @@ void KeyDecoder::ground(unsigned char b, std::vector<InputEvent>& out) {
     if (cp != 0) emit(typed(cp), out);
   } else {
     utf8_alt_ = false;
-    if (b >= 0xc2 && b <= 0xdf) {
-      utf8_need_ = 1;
-      utf8_cp_ = b & 0x1f;
-      utf8_min_ = 0x80;
-    } else if (b >= 0xe0 && b <= 0xef) {
-      utf8_need_ = 2;
-      utf8_cp_ = b & 0x0f;
-      utf8_min_ = 0x800;
-    } else if (b >= 0xf0 && b <= 0xf4) {
-      utf8_need_ = 3;
-      utf8_cp_ = b & 0x07;
-      utf8_min_ = 0x10000;
-    } else {
-      return;  // not the start of a character
-    }
+    const Utf8Lead lead = utf8_lead(b);
+    if (lead.need == 0) return;  // not the start of a character
+    utf8_need_ = lead.need;
+    utf8_cp_ = lead.bits;
+    utf8_min_ = lead.min;
     state_ = State::utf8;
   }
 }
@@ -507,7 +498,7 @@ void KeyDecoder::in_string(unsigned char b, std::vector<InputEvent>& out) {
 }
 
 void KeyDecoder::in_utf8(unsigned char b, std::vector<InputEvent>& out) {
-  if ((b & 0xc0) != 0x80) {
+  if (!utf8_continuation(b)) {
     state_ = State::ground;  // the broken character is dropped
     step(b, out);
     return;
@@ -516,7 +507,7 @@ void KeyDecoder::in_utf8(unsigned char b, std::vector<InputEvent>& out) {
   if (--utf8_need_ > 0) return;
   state_ = State::ground;
   char32_t cp = utf8_cp_;
-  if (cp < utf8_min_ || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff) return;
+  if (!utf8_character_ok(cp, utf8_min_)) return;
   if (utf8_alt_) return;
   character(cp, out);
 }

@@ -1,0 +1,30 @@
+#pragma once
+// The rules of UTF-8 that the key decoder and the reports share.
+#include <cstdint>
+
+namespace nodeapp {
+
+// What a lead byte starts: how many continuation bytes follow, the bits of the character it
+// carries, and the least character that many bytes may encode. need is 0 for a byte that starts
+// no character (a continuation byte, or one never used).
+struct Utf8Lead {
+  int need = 0;
+  char32_t bits = 0;
+  char32_t min = 0;
+};
+
+constexpr Utf8Lead utf8_lead(std::uint8_t b) {
+  if (b >= 0xc2 && b <= 0xdf) return {1, static_cast<char32_t>(b & 0x1f), 0x80};
+  if (b >= 0xe0 && b <= 0xef) return {2, static_cast<char32_t>(b & 0x0f), 0x800};
+  if (b >= 0xf0 && b <= 0xf4) return {3, static_cast<char32_t>(b & 0x07), 0x10000};
+  return {};
+}
+
+constexpr bool utf8_continuation(std::uint8_t b) { return (b & 0xc0) == 0x80; }
+
+// Whether a decoded character is one: not spelled longer than it needs, no surrogate, in range.
+constexpr bool utf8_character_ok(char32_t cp, char32_t min) {
+  return cp >= min && !(cp >= 0xd800 && cp <= 0xdfff) && cp <= 0x10ffff;
+}
+
+}  // namespace nodeapp
