@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kDriveC = 2;
-
 // DOS's file services take a slash for a backslash, so a name never holds either.
 constexpr std::string_view kSeparators = "\\/";
 

@@ -86,6 +86,9 @@ using SaveFault = std::function<int(SaveStep)>;
 
 class Dos {
  public:
+  // The one drive there is, C: (drive numbers count A: as 0).
+  static constexpr int kDriveC = 2;
+
   // drive_c: the host directory that is the root of C:. current_directory: the current directory
   // of C: in DOS form, without drive and leading backslash ("" for the root, "HOME\ALICE").
   Dos(std::filesystem::path drive_c, std::string current_directory);
@@ -113,7 +116,7 @@ class Dos {
   // Where the current drive and directory stand; going back to it restores exactly that
   // directory, even one whose DOS spelling leads elsewhere or one that has gone.
   struct Place {
-    int drive = 2;
+    int drive = kDriveC;
     std::vector<std::string> names;
   };
   Place place() const { return Place{drive_, current_}; }
@@ -143,7 +146,7 @@ class Dos {
 
  private:
   std::filesystem::path drive_c_;
-  int drive_ = 2;
+  int drive_ = kDriveC;
   struct Resolved;
   Resolved resolve(const std::string& path) const;
 
