@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/real_platform.h"
 #include "shell/application.h"
 #include "shell/command_line.h"
+#include "terminal/real_platform.h"
 
 int main(int argc, char** argv) {
   const nodeapp::CommandLineOutcome command_line = nodeapp::run_command_line(argc, argv);

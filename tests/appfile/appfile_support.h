@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "form/field_table.h"
-#include "platform/fake_platform.h"
 #include "screen/screen.h"
 #include "screen/window_stack.h"
+#include "support/fake_platform.h"
 #include "support/frames.h"
 #include "support/host_files.h"
 

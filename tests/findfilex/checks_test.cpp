@@ -7,8 +7,8 @@
 #include "findfilex/mixed.h"
 #include "findfilex/screen_module.h"
 #include "platform/dos.h"
-#include "platform/fake_platform.h"
 #include "screen/screen.h"
+#include "support/fake_platform.h"
 
 namespace nodeapp {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "platform/fake_platform.h"
 #include "platform/keys.h"
 #include "screen/screen.h"
 #include "screen/window_stack.h"
+#include "support/fake_platform.h"
 #include "support/frames.h"
 
 namespace nodeapp {

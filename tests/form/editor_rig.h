@@ -8,9 +8,9 @@
 
 #include "form/field_editor.h"
 #include "form/field_table.h"
-#include "platform/fake_platform.h"
 #include "platform/keys.h"
 #include "screen/screen.h"
+#include "support/fake_platform.h"
 
 namespace nodeapp::testing_support {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "form/editor_rig.h"
-#include "platform/fake_platform.h"
 #include "screen/screen.h"
+#include "support/fake_platform.h"
 
 namespace nodeapp {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/screen_writer.h"
 #include "support/mini_terminal.h"
+#include "terminal/screen_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace nodeapp;

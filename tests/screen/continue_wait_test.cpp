@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_platform.h"
 #include "platform/keys.h"
 #include "screen/screen.h"
+#include "support/fake_platform.h"
 
 namespace nodeapp {
 namespace {

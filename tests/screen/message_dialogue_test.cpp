@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/fake_platform.h"
 #include "platform/keys.h"
 #include "screen/screen.h"
+#include "support/fake_platform.h"
 #include "support/frames.h"
 
 namespace nodeapp {

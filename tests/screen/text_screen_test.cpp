@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/fake_platform.h"
 #include "platform/keys.h"
 #include "platform/text.h"
 #include "screen/screen.h"
 #include "screen/window_stack.h"
+#include "support/fake_platform.h"
 #include "support/frames.h"
 
 namespace nodeapp {

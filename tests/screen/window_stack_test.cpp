@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fake_platform.h"
 #include "screen/screen.h"
+#include "support/fake_platform.h"
 #include "support/frames.h"
 
 namespace nodeapp {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "appfile/application_file.h"
-#include "platform/fake_platform.h"
 #include "platform/keys.h"
 #include "screen/failure.h"
 #include "shell/settings.h"
 #include "shell/shell_rig.h"
+#include "support/fake_platform.h"
 #include "support/host_files.h"
 
 namespace nodeapp {

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fake_platform.h"
 #include "platform/keys.h"
 #include "screen/screen.h"
 #include "screen/window_stack.h"
 #include "shell/settings.h"
 #include "shell/shell_rig.h"
+#include "support/fake_platform.h"
 
 namespace nodeapp {
 namespace {

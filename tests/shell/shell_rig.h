@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_platform.h"
+#include "support/fake_platform.h"
 #include "support/frames.h"
 
 namespace nodeapp::testing_support {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/fake_platform.h"
+#include "support/fake_platform.h"
 
 namespace nodeapp::testing_support {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/screen_writer.h"
+#include "terminal/screen_writer.h"
 
 namespace nodeapp::testing_support {
 

@@ -1,4 +1,4 @@
-#include "platform/real_platform.h"
+#include "terminal/real_platform.h"
 
 #include <algorithm>
 #include <cerrno>

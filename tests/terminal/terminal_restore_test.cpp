@@ -10,9 +10,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/terminal.h"
 #include "platform/write_all.h"
 #include "support/pty.h"
+#include "terminal/tty.h"
 
 namespace nodeapp {
 namespace {

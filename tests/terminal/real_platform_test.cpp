@@ -1,4 +1,4 @@
-#include "platform/real_platform.h"
+#include "terminal/real_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "platform/keys.h"
-#include "platform/terminal.h"
 #include "support/pty.h"
+#include "terminal/tty.h"
 
 namespace nodeapp {
 namespace {

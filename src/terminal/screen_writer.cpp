@@ -1,4 +1,4 @@
-#include "platform/screen_writer.h"
+#include "terminal/screen_writer.h"
 
 #include <algorithm>
 #include <string_view>

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <termios.h>
 
-#include "platform/key_decoder.h"
-#include "platform/screen_writer.h"
+#include "terminal/key_decoder.h"
+#include "terminal/screen_writer.h"
 
 namespace nodeapp {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal.h"
+#include "terminal/tty.h"
 
 #include "platform/write_all.h"
 

@@ -15,7 +15,7 @@
 //   ... only now write to standard error what must stay readable (the failure message) ...
 //   return status;
 //
-// restore() also runs from the destructor and at exit(); the signals of terminal.h
+// restore() also runs from the destructor and at exit(); the signals of tty.h
 // (kEndingSignals) give the terminal back before the process goes. A failed write to the
 // terminal means it is gone: the platform gives back what it can and ends as a hang-up would.
 #include <chrono>
@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/key_decoder.h"
 #include "platform/platform.h"
-#include "platform/screen_writer.h"
-#include "platform/terminal.h"
+#include "terminal/key_decoder.h"
+#include "terminal/screen_writer.h"
+#include "terminal/tty.h"
 
 namespace nodeapp {
 
