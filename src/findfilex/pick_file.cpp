@@ -128,11 +128,11 @@ std::string pick_file(Screen& s, std::string mask) {
       next = selection + 1;
     } else if (key == -keys::kScanLeft) {
       next = selection - 1;
-    } else if (key == keys::kEnter[0]) {
+    } else if (key == keys::kCodeEnter) {
       result = list[static_cast<std::size_t>(selection)].name;
       close_window(s, 1);
       break;
-    } else if (key == keys::kEsc[0]) {
+    } else if (key == keys::kCodeEsc) {
       close_window(s, 1);
       break;
     }

@@ -21,13 +21,13 @@ enum class Action {
 Action plain_action(unsigned char code) {
   if (code >= 32 && code <= 126) return Action::type;
   switch (code) {
-    case 8: return Action::backspace;
-    case 4: return Action::right;
-    case 19: return Action::left;
-    case 24:
-    case 13: return Action::next_field;
-    case 5: return Action::previous_field;
-    case 127: return Action::erase;
+    case keys::kCodeBackspace: return Action::backspace;
+    case keys::kCodeCtrlD: return Action::right;
+    case keys::kCodeCtrlS: return Action::left;
+    case keys::kCodeCtrlX:
+    case keys::kCodeEnter: return Action::next_field;
+    case keys::kCodeCtrlE: return Action::previous_field;
+    case keys::kCodeCtrlBackspace: return Action::erase;
     default: return Action::none;
   }
 }

@@ -1,6 +1,6 @@
 #include "terminal/key_decoder.h"
 
-#include <array>
+#include <optional>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -31,103 +31,46 @@ constexpr unsigned char kEscByte = 0x1b;
 constexpr std::size_t kMaxSequence = 64;  // longer sequences are still swallowed, just not kept
 constexpr long kMaxParam = 10'000'000;
 
-// Modifier bits, as xterm and kitty encode them (parameter value minus 1).
-constexpr int kShift = 1;
-constexpr int kAlt = 2;
-constexpr int kCtrl = 4;
-
-// Keys that have no character: F1..F12, then the cursor block, then Shift Tab.
-enum Special : int {
-  kF1 = 0, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-  kHome, kUp, kPgUp, kLeft, kRight, kEnd, kDown, kPgDn, kIns, kDel,
-  kBackTab,
-};
-
-// PC scan codes of the cursor block (Home Up PgUp Left Right End Down PgDn Ins Del); Shift
-// gives the plain codes, as on the PC.
-constexpr std::array<std::uint8_t, 10> kCursorPlain = {71, 72, 73, 75, 77, 79, 80, 81, 82, 83};
-constexpr std::array<std::uint8_t, 10> kCursorCtrl = {119, 141, 132, 115, 116, 117, 145, 118, 146, 147};
-constexpr std::array<std::uint8_t, 10> kCursorAlt = {151, 152, 153, 155, 157, 159, 160, 161, 162, 163};
-
-// The PC keyboard gives Alt precedence over Ctrl, and Ctrl over Shift.
-std::string compose(int key, int mods) {
-  if (key <= kF10) {
-    int base = mods & kAlt ? 104 : mods & kCtrl ? 94 : mods & kShift ? 84 : 59;
-    return keys::extended(static_cast<std::uint8_t>(base + key));
-  }
-  if (key <= kF12) {
-    int base = mods & kAlt ? 139 : mods & kCtrl ? 137 : mods & kShift ? 135 : 133;
-    return keys::extended(static_cast<std::uint8_t>(base + key - kF11));
-  }
-  if (key <= kDel) {
-    auto i = static_cast<std::size_t>(key - kHome);
-    return keys::extended(mods & kAlt ? kCursorAlt[i] : mods & kCtrl ? kCursorCtrl[i] : kCursorPlain[i]);
-  }
-  return keys::extended(mods & kAlt ? 165 : mods & kCtrl ? 148 : 15);  // Shift Tab
-}
+using keys::Key;
+using keys::kAlt;
+using keys::kCtrl;
+using keys::kShift;
 
 // Alt + an ASCII key as the PC reports it. Alt 1, 5, 8 and 0 stand in for F1, Ctrl F5, Ctrl F8
 // and Ctrl F10, which some terminals and desktops keep for themselves.
 std::string alt_key(unsigned char c) {
-  static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static constexpr std::uint8_t kRowStart[] = {16, 30, 44};
-  static constexpr std::pair<char, char> kShifted[] = {
-      {'{', '['}, {'}', ']'}, {':', ';'}, {'"', '\''}, {'~', '`'}, {'|', '\\'},
-      {'<', ','}, {'>', '.'}, {'?', '/'}, {'_', '-'}, {'+', '='}};
-  static constexpr std::pair<char, std::uint8_t> kPunct[] = {
-      {'-', 130}, {'=', 131}, {'[', 26}, {']', 27}, {';', 39}, {'\'', 40},
-      {'`', 41}, {'\\', 43}, {',', 51}, {'.', 52}, {'/', 53}};
   switch (c) {
     case '1': return keys::kF1;
     case '5': return keys::kCtrlF5;
     case '8': return keys::kCtrlF8;
     case '0': return keys::kCtrlF10;
-    case '\r': return keys::extended(28);
+    case '\r': return keys::text_of(Key::enter, kAlt);
     case 0x08:
-    case 0x7f: return keys::extended(14);
-    case '\t': return keys::extended(165);
+    case 0x7f: return keys::text_of(Key::backspace, kAlt);
+    case '\t': return keys::text_of(Key::tab, kAlt);
     default: break;
   }
-  if (c >= '2' && c <= '9') return keys::extended(static_cast<std::uint8_t>(119 + (c - '0')));
-  if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-  for (int r = 0; r < 3; ++r) {
-    auto pos = kRows[r].find(static_cast<char>(c));
-    if (pos != std::string_view::npos) return keys::extended(static_cast<std::uint8_t>(kRowStart[r] + pos));
-  }
-  for (auto [shifted, base] : kShifted) {
-    if (c == static_cast<unsigned char>(shifted)) c = static_cast<unsigned char>(base);
-  }
-  for (auto [ch, scan] : kPunct) {
-    if (c == static_cast<unsigned char>(ch)) return keys::extended(scan);
-  }
-  return {};
+  const keys::KeyRow* key = keys::character_key(c);
+  if (key == nullptr) return {};
+  // A digit key takes Alt by its digit only.
+  const auto own = key->plain.value;
+  if (c != own && own >= '0' && own <= '9') return {};
+  return key->alt.text();
 }
 
-// Ctrl + an ASCII key, for encodings that report the key rather than the control byte.
+// Ctrl + an ASCII key, for encodings that report the key rather than the control byte: by the
+// key's own character, or by a shifted one that ASCII gives a control code (@, A to Z, ^, _).
 std::string ctrl_key(std::uint32_t c) {
-  if (c >= 'a' && c <= 'z') return keys::plain(static_cast<unsigned char>(c - 'a' + 1));
-  if (c >= 'A' && c <= 'Z') return keys::plain(static_cast<unsigned char>(c - 'A' + 1));
-  switch (c) {
-    case '@': case ' ': case '2': return keys::extended(3);
-    case '[': return keys::plain(27);
-    case '\\': return keys::plain(28);
-    case ']': return keys::plain(29);
-    case '^': case '6': return keys::plain(30);
-    case '_': case '-': return keys::plain(31);
-    default: return {};
-  }
+  const keys::KeyRow* key = keys::character_key(c);
+  if (key == nullptr) return {};
+  if (c != key->plain.value && (c < '@' || c > '_')) return {};
+  return key->ctrl.text();
 }
 
 // The shifted character of a US layout, for key reports that name only the unshifted key.
 std::uint32_t us_shift(std::uint32_t c) {
-  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
-  static constexpr std::string_view kFrom = "1234567890-=[]\\;',./`";
-  static constexpr std::string_view kTo = "!@#$%^&*()_+{}|:\"<>?~";
-  if (c < 128) {
-    auto pos = kFrom.find(static_cast<char>(c));
-    if (pos != std::string_view::npos) return static_cast<unsigned char>(kTo[pos]);
-  }
-  return c;
+  const keys::KeyRow* key = keys::character_key(c);
+  return key != nullptr && key->plain.value == c ? key->shift.value : c;
 }
 
 // A character typed as text: its code page 437 code. Characters that code page 437 shows only
@@ -194,37 +137,44 @@ int mods_of(const CsiParams& p, std::size_t i) {
 // kitty's event type sub-parameter: 3 is a key release.
 bool is_release(const CsiParams& p) { return p.sub(1, 1, 1) == 3; }
 
-// The number of a "CSI n ~" key, with the modifiers the number itself implies.
-bool tilde_key(long n, KeyFamily family, int& key, int& implied) {
-  implied = 0;
-  switch (n) {
-    case 1: case 7: key = kHome; return true;
-    case 2: key = kIns; return true;
-    case 3: key = kDel; return true;
-    case 4: case 8: key = kEnd; return true;
-    case 5: key = kPgUp; return true;
-    case 6: key = kPgDn; return true;
-    case 11: case 12: case 13: case 14: case 15: key = static_cast<int>(kF1 + (n - 11)); return true;
-    case 17: case 18: case 19: case 20: case 21: key = static_cast<int>(kF6 + (n - 17)); return true;
-    default: break;
+// The keys of "CSI n ~" (and rxvt's CSI n ^, $, @), with the modifiers the number itself
+// implies and the terminals that send them. Where a number means two keys, the first row that
+// fits the family wins.
+struct TildeKey {
+  long n;
+  Key key;
+  int implied;
+  bool linux_console;  // the row is the Linux console's reading of the number, and only its
+};
+constexpr TildeKey kTildeKeys[] = {
+    {1, Key::home, 0, false},   // PuTTY, the Linux console, st with the keypad in application mode
+    {7, Key::home, 0, false},   // rxvt
+    {2, Key::ins, 0, false},    // all
+    {3, Key::del, 0, false},    // all
+    {4, Key::end, 0, false},    // PuTTY, st, the Linux console
+    {8, Key::end, 0, false},    // rxvt
+    {5, Key::pg_up, 0, false},  // all
+    {6, Key::pg_dn, 0, false},  // all
+    // F1 to F5: PuTTY and rxvt (11 to 15), xterm and the others for F5 (15).
+    {11, Key::f1, 0, false}, {12, Key::f2, 0, false}, {13, Key::f3, 0, false},
+    {14, Key::f4, 0, false}, {15, Key::f5, 0, false},
+    // F6 to F10: all.
+    {17, Key::f6, 0, false}, {18, Key::f7, 0, false}, {19, Key::f8, 0, false},
+    {20, Key::f9, 0, false}, {21, Key::f10, 0, false},
+    // Shift F1 and F2 on the Linux console; F11 and F12 everywhere else.
+    {23, Key::f1, kShift, true}, {24, Key::f2, kShift, true},
+    {23, Key::f11, 0, false}, {24, Key::f12, 0, false},
+    // Shift F3 to F10: the Linux console and rxvt.
+    {25, Key::f3, kShift, false}, {26, Key::f4, kShift, false}, {28, Key::f5, kShift, false},
+    {29, Key::f6, kShift, false}, {31, Key::f7, kShift, false}, {32, Key::f8, kShift, false},
+    {33, Key::f9, kShift, false}, {34, Key::f10, kShift, false},
+};
+
+const TildeKey* tilde_key(long n, KeyFamily family) {
+  for (const TildeKey& k : kTildeKeys) {
+    if (k.n == n && (!k.linux_console || family == KeyFamily::linux_console)) return &k;
   }
-  // F11 and up: the Linux console and rxvt give Shift F1..F10 as 23..34 with gaps; elsewhere
-  // 23 and 24 are F11 and F12.
-  static constexpr std::pair<long, int> kShiftedF[] = {
-      {23, kF1}, {24, kF2}, {25, kF3}, {26, kF4}, {28, kF5},
-      {29, kF6}, {31, kF7}, {32, kF8}, {33, kF9}, {34, kF10}};
-  if (family != KeyFamily::linux_console && (n == 23 || n == 24)) {
-    key = n == 23 ? kF11 : kF12;
-    return true;
-  }
-  for (auto [code, k] : kShiftedF) {
-    if (n == code) {
-      key = k;
-      implied = kShift;
-      return true;
-    }
-  }
-  return false;
+  return nullptr;
 }
 
 }  // namespace
@@ -322,7 +272,7 @@ void KeyDecoder::step(unsigned char b, std::vector<InputEvent>& out) {
       state_ = State::ground;
       if (b >= 'A' && b <= 'E') {
         const int alt = take_alt_prefix();
-        if (!paste_) special(kF1 + (b - 'A'), alt, false, out);
+        if (!paste_) special(static_cast<Key>(static_cast<int>(Key::f1) + (b - 'A')), alt, false, out);
       } else if (b >= 0x40 && b <= 0x7e) {
         flush_alt_prefix(out);
       } else {
@@ -379,12 +329,12 @@ void KeyDecoder::control(unsigned char b, std::vector<InputEvent>& out) {
   } else if (b == '\n') {
     if (!prev_cr_) emit(keys::kEnter, out);
   } else if (paste_) {
-    if (b == '\t') emit(keys::plain(9), out);
+    if (b == '\t') emit(keys::kTab, out);
   } else if (b == 0x08 || b == 0x7f) {
     const unsigned char erase = options_.verase == 0x08 ? 0x08 : 0x7f;
     emit(b == erase ? keys::kBackspace : keys::kCtrlBackspace, out);
   } else if (b == 0) {
-    emit(keys::extended(3), out);  // Ctrl 2 / Ctrl Space
+    emit(keys::text_of(' ', kCtrl), out);  // Ctrl Space, Ctrl 2
   } else {
     emit(keys::plain(b), out);
   }
@@ -514,11 +464,11 @@ void KeyDecoder::in_utf8(unsigned char b, std::vector<InputEvent>& out) {
 
 void KeyDecoder::character(char32_t cp, std::vector<InputEvent>& out) { emit(typed(cp), out); }
 
-void KeyDecoder::special(int key, int mods, bool mods_given, std::vector<InputEvent>& out) {
+void KeyDecoder::special(Key key, int mods, bool mods_given, std::vector<InputEvent>& out) {
   InputEvent e;
-  e.key = compose(key, mods);
+  e.key = keys::text_of(key, mods);
   if (!mods_given && options_.family == KeyFamily::linux_console) {
-    e.bare_key = key;
+    e.bare_key = static_cast<int>(key);
     e.bare_mods = mods;
   }
   out.push_back(std::move(e));
@@ -530,34 +480,26 @@ std::string with_console_modifiers(const InputEvent& event, int shift_state) {
   if (shift_state & 1) mods |= kShift;
   if (shift_state & 4) mods |= kCtrl;
   if (shift_state & 8) mods |= kAlt;
-  return compose(event.bare_key, mods);
+  return keys::text_of(static_cast<Key>(event.bare_key), mods);
 }
 
 // A key named by its code (kitty's CSI u, xterm's modifyOtherKeys), with modifiers.
 void KeyDecoder::key_code(std::uint32_t code, int mods, std::uint32_t shifted, std::vector<InputEvent>& out) {
-  switch (code) {
-    case 27: emit(keys::kEsc, out); return;
-    case 13:
-      emit(mods & kAlt ? keys::extended(28) : mods & kCtrl ? keys::plain(10) : keys::kEnter, out);
+  // Esc, Enter, Tab and Backspace (either of its codes) take their modifiers from the key table.
+  static constexpr std::pair<std::uint32_t, Key> kControlKeys[] = {
+      {27, Key::esc}, {13, Key::enter}, {9, Key::tab}, {8, Key::backspace}, {127, Key::backspace}};
+  for (auto [c, key] : kControlKeys) {
+    if (code == c) {
+      emit(keys::text_of(key, mods), out);
       return;
-    case 9:
-      if (mods == 0) {
-        emit(keys::plain(9), out);
-      } else {
-        special(kBackTab, mods, true, out);
-      }
-      return;
-    case 8:
-    case 127:
-      emit(mods & kAlt ? keys::extended(14) : mods & kCtrl ? keys::kCtrlBackspace : keys::kBackspace, out);
-      return;
-    default: break;
+    }
   }
   if (code >= 57344 && code <= 63743) {
     // kitty's numbers for keys without a character: the keypad keys map to their characters
     // and the cursor block; the rest (F13 and up, media and modifier keys) are dropped.
     static constexpr std::string_view kKeypadChars = "./*-+\r=,";
-    static constexpr int kKeypadCursor[] = {kLeft, kRight, kUp, kDown, kPgUp, kPgDn, kHome, kEnd, kIns, kDel};
+    static constexpr Key kKeypadCursor[] = {Key::left, Key::right, Key::up,   Key::down, Key::pg_up,
+                                            Key::pg_dn, Key::home, Key::end, Key::ins, Key::del};
     if (code >= 57399 && code <= 57408) {
       key_code('0' + (code - 57399), mods, '0' + (code - 57399), out);
     } else if (code >= 57409 && code <= 57416) {
@@ -619,21 +561,29 @@ namespace {
 // modifiers of their own, which then count as the ones the terminal sent.
 struct FinalKey {
   unsigned char final_byte;
-  int key;
+  Key key;
   int implied;
 };
 constexpr FinalKey kCsiKeys[] = {
-    {'A', kUp, 0},      {'B', kDown, 0},  {'C', kRight, 0},  {'D', kLeft, 0},
-    {'H', kHome, 0},    {'F', kEnd, 0},   {'Q', kF2, 0},     {'S', kF4, 0},
-    {'Z', kBackTab, kShift},
-    {'a', kUp, kShift}, {'b', kDown, kShift}, {'c', kRight, kShift}, {'d', kLeft, kShift},  // rxvt
+    // The cursor keys: all, in normal cursor mode; with modifiers (CSI 1 ; mods A) in either.
+    {'A', Key::up, 0}, {'B', Key::down, 0}, {'C', Key::right, 0}, {'D', Key::left, 0},
+    {'H', Key::home, 0},  // xterm, kitty, alacritty, VTE, st, mlterm
+    {'F', Key::end, 0},   // xterm, kitty, alacritty, VTE, mlterm
+    {'Q', Key::f2, 0}, {'S', Key::f4, 0},  // with modifiers: xterm, kitty, VTE (CSI 1 ; mods Q)
+    {'Z', Key::tab, kShift},  // Shift Tab: all but the Linux console
+    // Shift with a cursor key: rxvt.
+    {'a', Key::up, kShift}, {'b', Key::down, kShift}, {'c', Key::right, kShift}, {'d', Key::left, kShift},
 };
 
-// SS3 keys: the cursor keys of application cursor mode, F1-F4, rxvt's Ctrl + arrow.
+// SS3 keys.
 constexpr FinalKey kSs3Keys[] = {
-    {'A', kUp, 0},    {'B', kDown, 0},  {'C', kRight, 0}, {'D', kLeft, 0}, {'H', kHome, 0},
-    {'F', kEnd, 0},   {'P', kF1, 0},    {'Q', kF2, 0},    {'R', kF3, 0},   {'S', kF4, 0},
-    {'a', kUp, kCtrl}, {'b', kDown, kCtrl}, {'c', kRight, kCtrl}, {'d', kLeft, kCtrl},
+    // The cursor keys in application cursor mode: all but the Linux console.
+    {'A', Key::up, 0}, {'B', Key::down, 0}, {'C', Key::right, 0}, {'D', Key::left, 0},
+    {'H', Key::home, 0}, {'F', Key::end, 0},  // xterm, mlterm, VTE, Konsole
+    // F1 to F4: xterm, kitty, alacritty, VTE, st, mlterm.
+    {'P', Key::f1, 0}, {'Q', Key::f2, 0}, {'R', Key::f3, 0}, {'S', Key::f4, 0},
+    // Ctrl with a cursor key: rxvt.
+    {'a', Key::up, kCtrl}, {'b', Key::down, kCtrl}, {'c', Key::right, kCtrl}, {'d', Key::left, kCtrl},
 };
 
 const FinalKey* find_key(const FinalKey* begin, const FinalKey* end, unsigned char final_byte) {
@@ -644,25 +594,30 @@ const FinalKey* find_key(const FinalKey* begin, const FinalKey* end, unsigned ch
 }
 
 // The key of a CSI sequence whose final byte alone does not say it, with the modifiers it
-// implies; -1 when it is no key.
-FinalKey csi_key_by_params(unsigned char final_byte, const CsiParams& p, KeyFamily family) {
+// implies; nothing when it is no key.
+std::optional<FinalKey> csi_key_by_params(unsigned char final_byte, const CsiParams& p, KeyFamily family) {
   const long n = p.size() == 1 ? p.get(0, -1) : p.size() == 0 ? 0 : -1;
+  const auto key = [&](bool is, Key k, int implied = 0) -> std::optional<FinalKey> {
+    if (!is) return std::nullopt;
+    return FinalKey{final_byte, k, implied};
+  };
   switch (final_byte) {
     case 'P':
-      // With parameters F1 (CSI 1 ; mods P); alone it is st's Delete, kitty's F1 and the Linux
-      // console's Pause.
-      if (p.size() > 0) return {final_byte, kF1, 0};
-      return {final_byte, family == KeyFamily::kitty ? kF1 : family == KeyFamily::linux_console ? -1 : kDel, 0};
+      // With parameters F1 (CSI 1 ; mods P: xterm, kitty, st, VTE); alone it is st's Delete,
+      // kitty's F1 and the Linux console's Pause.
+      if (p.size() > 0) return key(true, Key::f1);
+      if (family == KeyFamily::kitty) return key(true, Key::f1);
+      return key(family != KeyFamily::linux_console, Key::del);
     case 'R':
-      return {final_byte, p.size() == 0 ? kF3 : -1, 0};  // with parameters: a cursor position report
+      return key(p.size() == 0, Key::f3);  // kitty; with parameters: a cursor position report
     // st's forms outside keypad mode: Insert CSI 4 h, Shift Insert CSI 4 l, Ctrl Insert CSI L,
     // Shift Delete CSI 2 K, Shift End CSI K, Ctrl End CSI J.
-    case 'h': return {final_byte, n == 4 ? kIns : -1, 0};
-    case 'l': return {final_byte, n == 4 ? kIns : -1, kShift};
-    case 'L': return {final_byte, n == 0 ? kIns : -1, kCtrl};
-    case 'K': return {final_byte, n == 0 ? kEnd : n == 2 ? kDel : -1, kShift};
-    case 'J': return {final_byte, n == 0 ? kEnd : -1, kCtrl};
-    default: return {final_byte, -1, 0};
+    case 'h': return key(n == 4, Key::ins);
+    case 'l': return key(n == 4, Key::ins, kShift);
+    case 'L': return key(n == 0, Key::ins, kCtrl);
+    case 'K': return n == 2 ? key(true, Key::del, kShift) : key(n == 0, Key::end, kShift);
+    case 'J': return key(n == 0, Key::end, kCtrl);
+    default: return std::nullopt;
   }
 }
 
@@ -707,14 +662,14 @@ void KeyDecoder::finish_csi(unsigned char final_byte, std::vector<InputEvent>& o
     default: break;
   }
   const FinalKey* named = find_key(std::begin(kCsiKeys), std::end(kCsiKeys), final_byte);
-  const FinalKey k = named != nullptr ? *named : csi_key_by_params(final_byte, p, options_.family);
-  if (k.key < 0) {
+  const std::optional<FinalKey> k = named != nullptr ? *named : csi_key_by_params(final_byte, p, options_.family);
+  if (!k) {
     flush_alt_prefix(out);  // focus reports, cursor reports and all unknown sequences
     return;
   }
   const bool has_mods = p.size() >= 2;
-  const int mods = (has_mods ? mods_of(p, 1) : 0) | take_alt_prefix() | k.implied;
-  special(k.key, mods, has_mods || k.implied != 0, out);
+  const int mods = (has_mods ? mods_of(p, 1) : 0) | take_alt_prefix() | k->implied;
+  special(k->key, mods, has_mods || k->implied != 0, out);
 }
 
 // Replies and reports: never keys.
@@ -745,9 +700,9 @@ void KeyDecoder::tilde(unsigned char final_byte, const CsiParams& p, std::vector
     return;
   }
   const int style = final_byte == '^' ? kCtrl : final_byte == '$' ? kShift : final_byte == '@' ? kCtrl | kShift : 0;
-  int key = -1;
-  int implied = 0;
-  if (tilde_key(n, options_.family, key, implied)) special(key, mods | style | implied, has_mods || style != 0, out);
+  if (const TildeKey* k = tilde_key(n, options_.family)) {
+    special(k->key, mods | style | k->implied, has_mods || style != 0, out);
+  }
 }
 
 // kitty: CSI code[:shifted[:base]] ; mods[:event] ; text u

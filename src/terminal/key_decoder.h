@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace nodeapp {
@@ -98,7 +99,7 @@ class KeyDecoder {
   void finish_ss3(unsigned char final_byte, std::vector<InputEvent>& out);
   void finish_x10_mouse(std::vector<InputEvent>& out);
   void character(char32_t cp, std::vector<InputEvent>& out);
-  void special(int key, int mods, bool mods_given, std::vector<InputEvent>& out);
+  void special(keys::Key key, int mods, bool mods_given, std::vector<InputEvent>& out);
   void key_code(std::uint32_t code, int mods, std::uint32_t shifted, std::vector<InputEvent>& out);
   void mouse(int button, int col, int row, bool release, std::vector<InputEvent>& out);
   void emit(std::string key, std::vector<InputEvent>& out);

@@ -107,7 +107,7 @@ TEST_F(ConfirmationsTest, KeyTypedBeforeTheWindowOpensAnswersIt) {
 
 TEST_F(ConfirmationsTest, OtherKeysLeaveThePromptWaiting) {
   pc.type_keys_at(1.0, {keys::kEnter, keys::kEsc, keys::kF1, keys::kUp, keys::kRight, keys::kCtrlF10, "5", " ",
-                        "x", "q", keys::extended(21) /* Alt Y */, keys::extended(49) /* Alt N */});
+                        "x", "q", keys::text_of('y', keys::kAlt), keys::text_of('n', keys::kAlt)});
   pc.type_at(2.0, "n");
   confirm_save(s, fields, answers);
   const auto* no = first_frame_showing(pc, 12, 37, "No");

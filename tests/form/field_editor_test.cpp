@@ -19,10 +19,10 @@ const std::string kR = keys::kRight;
 const std::string kL = keys::kLeft;
 const std::string kBs = keys::kBackspace;
 const std::string kCtrlBs = keys::kCtrlBackspace;
-const std::string kCtrlD = keys::plain(4);
-const std::string kCtrlE = keys::plain(5);
-const std::string kCtrlS = keys::plain(19);
-const std::string kCtrlX = keys::plain(24);
+const std::string kCtrlD = keys::text_of('d', keys::kCtrl);
+const std::string kCtrlE = keys::text_of('e', keys::kCtrl);
+const std::string kCtrlS = keys::text_of('s', keys::kCtrl);
+const std::string kCtrlX = keys::text_of('x', keys::kCtrl);
 
 const std::string kForty = "0123456789012345678901234567890123456789";
 

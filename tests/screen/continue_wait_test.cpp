@@ -12,7 +12,7 @@ namespace {
 TEST(ContinueWait, ConsumesKeysUpToTheFirstCAndNoFurther) {
   FakePlatform pc;
   Screen s{pc};
-  pc.type_keys_at(1.0, {"x", keys::kEsc, keys::kEnter, keys::kF1, keys::extended(keys::kScanF9), "c", "z", "C"});
+  pc.type_keys_at(1.0, {"x", keys::kEsc, keys::kEnter, keys::kF1, keys::text_of(keys::Key::f9), "c", "z", "C"});
   continue_wait(s);
   EXPECT_EQ(pc.keys_left(), 2u);  // "z" and the second C are left for whoever reads next
   EXPECT_EQ(read_key_now(s), "z");

@@ -190,7 +190,7 @@ TEST_F(MessageDialogueTest, ColoursOnColourAndMonochromeDisplays) {
 }
 
 TEST_F(MessageDialogueTest, OnlyEnterClosesIt) {
-  pc.type_keys_at(1, {"x", keys::kEsc, keys::kF1, keys::plain(10), " ", keys::extended(13)});
+  pc.type_keys_at(1, {"x", keys::kEsc, keys::kF1, keys::text_of(keys::Key::enter, keys::kCtrl), " ", keys::extended(13)});
   pc.type_at(3, keys::kEnter);
   pc.type_at(5, "y");
   run(9, "Message", 0, 0);

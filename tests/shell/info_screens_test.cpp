@@ -236,7 +236,7 @@ const std::vector<KeyScript> kKeyScripts = {
       {3.1, keys::kEsc},
       {3.2, keys::kEnter},
       {3.3, keys::kF1},
-      {3.4, keys::extended(keys::kScanF9)},  // its scan code is the code of "C"
+      {3.4, keys::text_of(keys::Key::f9)},  // its scan code is the code of "C"
       {3.5, keys::extended('c')},
       {3.6, "Y"},
       {8.0, "c"}},

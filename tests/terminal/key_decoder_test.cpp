@@ -13,7 +13,15 @@ namespace {
 
 const std::string E = "\x1b";
 
-std::string X(int scan) { return keys::extended(static_cast<std::uint8_t>(scan)); }
+using keys::Key;
+// Keys by name, as the key table has them.
+std::string K(Key k) { return keys::text_of(k); }
+std::string Shift(Key k) { return keys::text_of(k, keys::kShift); }
+std::string Ctrl(Key k) { return keys::text_of(k, keys::kCtrl); }
+std::string Alt(Key k) { return keys::text_of(k, keys::kAlt); }
+std::string Ctrl(char c) { return keys::text_of(c, keys::kCtrl); }
+std::string Alt(char c) { return keys::text_of(c, keys::kAlt); }
+// A typed character by its code page 437 code.
 std::string C(int code) { return keys::plain(static_cast<unsigned char>(code)); }
 
 // Events as comparable texts: a key's text, or "mouse x,y,L" with L 1 or 0 for the left button.
@@ -107,27 +115,27 @@ TEST(KeyDecoder, KeysOfEveryTerminalFamily) {
       {"xterm", E + "[15;5~", {keys::kCtrlF5}},
       {"xterm", E + "[19;5~", {keys::kCtrlF8}},
       {"xterm", E + "[21;5~", {keys::kCtrlF10}},
-      {"xterm", E + "[15~", {X(63)}},
-      {"xterm", E + "[21~", {X(68)}},
-      {"xterm", E + "OQ", {X(60)}},
-      {"xterm", E + "[1;5P", {X(94)}},
-      {"xterm", E + "[1;2P", {X(84)}},
-      {"xterm", E + "[1;3P", {X(104)}},
-      {"xterm", E + "[20;2~", {X(92)}},
-      {"xterm", E + "[1;5D", {X(115)}},
-      {"xterm", E + "[1;5C", {X(116)}},
-      {"xterm", E + "[1;5F", {X(117)}},
-      {"xterm", E + "[6;5~", {X(118)}},
-      {"xterm", E + "[1;5H", {X(119)}},
-      {"xterm", E + "[5;5~", {X(132)}},
+      {"xterm", E + "[15~", {K(Key::f5)}},
+      {"xterm", E + "[21~", {K(Key::f10)}},
+      {"xterm", E + "OQ", {K(Key::f2)}},
+      {"xterm", E + "[1;5P", {Ctrl(Key::f1)}},
+      {"xterm", E + "[1;2P", {Shift(Key::f1)}},
+      {"xterm", E + "[1;3P", {Alt(Key::f1)}},
+      {"xterm", E + "[20;2~", {Shift(Key::f9)}},
+      {"xterm", E + "[1;5D", {Ctrl(Key::left)}},
+      {"xterm", E + "[1;5C", {Ctrl(Key::right)}},
+      {"xterm", E + "[1;5F", {Ctrl(Key::end)}},
+      {"xterm", E + "[6;5~", {Ctrl(Key::pg_dn)}},
+      {"xterm", E + "[1;5H", {Ctrl(Key::home)}},
+      {"xterm", E + "[5;5~", {Ctrl(Key::pg_up)}},
       {"xterm", E + "[1;2A", {keys::kUp}},
-      {"xterm", E + "[1;3A", {X(152)}},
-      {"xterm", E + "[1;6D", {X(115)}},  // Ctrl beats Shift, as on the PC
-      {"xterm", E + "[1;7P", {X(104)}},  // Alt beats Ctrl
-      {"xterm", E + "[Z", {X(15)}},
-      {"xterm", E + "[23~", {X(133)}},
-      {"xterm", E + "[27;5;100~", {C(4)}},  // modifyOtherKeys Ctrl D
-      {"xterm", E + "O5P", {X(94)}},         // old xterm modifier in SS3
+      {"xterm", E + "[1;3A", {Alt(Key::up)}},
+      {"xterm", E + "[1;6D", {Ctrl(Key::left)}},  // Ctrl beats Shift, as on the PC
+      {"xterm", E + "[1;7P", {Alt(Key::f1)}},  // Alt beats Ctrl
+      {"xterm", E + "[Z", {Shift(Key::tab)}},
+      {"xterm", E + "[23~", {K(Key::f11)}},
+      {"xterm", E + "[27;5;100~", {Ctrl('d')}},  // modifyOtherKeys Ctrl D
+      {"xterm", E + "O5P", {Ctrl(Key::f1)}},         // old xterm modifier in SS3
       {"xterm keypad", E + "Op" + E + "Ow" + E + "Ok" + E + "OM", {"0", "7", "+", keys::kEnter}},
       {"VTE", E + "OP", {keys::kF1}},
       {"VTE", E + "[H", {keys::kHome}},
@@ -137,7 +145,7 @@ TEST(KeyDecoder, KeysOfEveryTerminalFamily) {
       {"VTE", E + "[21;5~", {keys::kCtrlF10}},
       {"kitty", E + "OP", {keys::kF1}},
       {"kitty", E + "[P", {keys::kF1}},
-      {"kitty", E + "[13;5~", {X(96)}},
+      {"kitty", E + "[13;5~", {Ctrl(Key::f3)}},
       {"kitty", E + "[15;5~", {keys::kCtrlF5}},
       {"kitty", E + "[15;5:1~", {keys::kCtrlF5}},
       {"kitty", E + "[15;5:3~", {}},  // release
@@ -163,7 +171,7 @@ TEST(KeyDecoder, KeysOfEveryTerminalFamily) {
       {"tmux", E + "OP", {keys::kF1}},
       {"tmux", E + "OA", {keys::kUp}},
       {"tmux", E + "[15;5~", {keys::kCtrlF5}},
-      {"tmux", E + "[1;5D", {X(115)}},
+      {"tmux", E + "[1;5D", {Ctrl(Key::left)}},
       {"GNU screen", E + "[1~", {keys::kHome}},
       {"GNU screen", E + "[4~", {keys::kEnd}},
       {"GNU screen", E + "OP", {keys::kF1}},
@@ -175,32 +183,32 @@ TEST(KeyDecoder, KeysOfEveryTerminalFamily) {
       {"rxvt-unicode", E + "[15^", {keys::kCtrlF5}},
       {"rxvt-unicode", E + "[19^", {keys::kCtrlF8}},
       {"rxvt-unicode", E + "[21^", {keys::kCtrlF10}},
-      {"rxvt-unicode", E + "[11^", {X(94)}},
-      {"rxvt-unicode", E + "[7^", {X(119)}},
-      {"rxvt-unicode", E + "[8^", {X(117)}},
-      {"rxvt-unicode", E + "[5^", {X(132)}},
-      {"rxvt-unicode", E + "Od", {X(115)}},
-      {"rxvt-unicode", E + "Oc", {X(116)}},
+      {"rxvt-unicode", E + "[11^", {Ctrl(Key::f1)}},
+      {"rxvt-unicode", E + "[7^", {Ctrl(Key::home)}},
+      {"rxvt-unicode", E + "[8^", {Ctrl(Key::end)}},
+      {"rxvt-unicode", E + "[5^", {Ctrl(Key::pg_up)}},
+      {"rxvt-unicode", E + "Od", {Ctrl(Key::left)}},
+      {"rxvt-unicode", E + "Oc", {Ctrl(Key::right)}},
       {"rxvt-unicode", E + "[a", {keys::kUp}},
       {"rxvt-unicode", E + "[2$", {keys::kIns}},
-      {"rxvt-unicode", E + "[15$", {X(88)}},
-      {"rxvt-unicode", E + "[28~", {X(88)}},
+      {"rxvt-unicode", E + "[15$", {Shift(Key::f5)}},
+      {"rxvt-unicode", E + "[28~", {Shift(Key::f5)}},
       {"rxvt-unicode", E + "[15@", {keys::kCtrlF5}},
-      {"rxvt-unicode", E + E + "[11~", {X(104)}},
-      {"rxvt-unicode", E + E + "[A", {X(152)}},
+      {"rxvt-unicode", E + E + "[11~", {Alt(Key::f1)}},
+      {"rxvt-unicode", E + E + "[A", {Alt(Key::up)}},
       {"PuTTY", E + "[11~", {keys::kF1}},
-      {"PuTTY", E + "[12~", {X(60)}},
-      {"PuTTY", E + "[14~", {X(62)}},
+      {"PuTTY", E + "[12~", {K(Key::f2)}},
+      {"PuTTY", E + "[14~", {K(Key::f4)}},
       {"PuTTY", E + "[1~", {keys::kHome}},
       {"PuTTY", E + "[4~", {keys::kEnd}},
       {"PuTTY", E + "[2~", {keys::kIns}},
       {"PuTTY", E + "[3~", {keys::kDel}},
       {"PuTTY", E + "[15;5~", {keys::kCtrlF5}},
       {"Linux console", E + "[[A", {keys::kF1}},
-      {"Linux console", E + "[[E", {X(63)}},
-      {"Linux console", E + "[17~", {X(64)}},
-      {"Linux console", E + "[19~", {X(66)}},
-      {"Linux console", E + "[21~", {X(68)}},
+      {"Linux console", E + "[[E", {K(Key::f5)}},
+      {"Linux console", E + "[17~", {K(Key::f6)}},
+      {"Linux console", E + "[19~", {K(Key::f8)}},
+      {"Linux console", E + "[21~", {K(Key::f10)}},
       {"Linux console", E + "[1~", {keys::kHome}},
       {"Linux console", E + "[4~", {keys::kEnd}},
       {"Linux console", E + "[G", {}},  // keypad 5
@@ -229,18 +237,18 @@ TEST(KeyDecoder, EditingKeysOfEveryFamilyInBothKeypadModes) {
       {"st", E + "[H" + E + "[4~" + E + "[4h" + E + "[P", {Home, End, Ins, Del}},
       // st as the program runs it: cursor keys in application mode, its keypad numeric.
       {"st cursor keys", E + "[1~" + E + "[4~" + E + "[4h" + E + "[P" + E + "OA", {Home, End, Ins, Del, keys::kUp}},
-      {"st Shift Insert, Ctrl Insert", E + "[4l" + E + "[L", {Ins, X(146)}},
-      {"st Shift Delete, Shift End, Ctrl End", E + "[2K" + E + "[K" + E + "[J", {Del, End, X(117)}},
-      {"st keypad Ctrl Delete", E + "[3;5~", {X(147)}},
-      {"st Alt Delete", E + E + "[P", {X(163)}},
+      {"st Shift Insert, Ctrl Insert", E + "[4l" + E + "[L", {Ins, Ctrl(Key::ins)}},
+      {"st Shift Delete, Shift End, Ctrl End", E + "[2K" + E + "[K" + E + "[J", {Del, End, Ctrl(Key::end)}},
+      {"st keypad Ctrl Delete", E + "[3;5~", {Ctrl(Key::del)}},
+      {"st Alt Delete", E + E + "[P", {Alt(Key::del)}},
       // CSI P alone: st's Delete, kitty's F1 (its own encoding), the console's Pause key. With
       // parameters it is F1 everywhere.
       {"kitty", E + "[P", {keys::kF1}},
       {"Linux console", E + "[P", {}},
-      {"xterm", E + "[1;2P", {X(84)}},
-      {"kitty", E + "[1;5P", {X(94)}},
-      {"st", E + "[1;5P", {X(94)}},
-      {"VTE", E + "[1;3P", {X(104)}},
+      {"xterm", E + "[1;2P", {Shift(Key::f1)}},
+      {"kitty", E + "[1;5P", {Ctrl(Key::f1)}},
+      {"st", E + "[1;5P", {Ctrl(Key::f1)}},
+      {"VTE", E + "[1;3P", {Alt(Key::f1)}},
       // Other modes are not keys.
       {"st", E + "[4;1h" + E + "[h" + E + "[20h" + E + "[4m" + E + "[1K" + E + "[3J" + E + "[2L", {}},
   });
@@ -261,7 +269,7 @@ TEST(KeyDecoder, ApplicationKeypadGivesTheMainKeyboardsKeys) {
       {"xterm", E + "Ol", {","}},
       {"xterm Shift", E + "O2p" + E + "O2k", {"0", "+"}},
       {"Linux console", E + "Ol" + E + "OS" + E + "OR" + E + "OQ", {"+", "-", "*", "/"}},
-      {"xterm", E + "OQ" + E + "OR" + E + "OS", {X(60), X(61), X(62)}},
+      {"xterm", E + "OQ" + E + "OR" + E + "OS", {K(Key::f2), K(Key::f3), K(Key::f4)}},
       // A phone number typed on the keypad.
       {"xterm", E + "Op" + E + "Oq" + E + "Ow" + E + "Om" + E + "Os" + E + "Ou" + E + "Ov",
        {"0", "1", "7", "-", "3", "5", "6"}},
@@ -303,17 +311,17 @@ TEST(KeyDecoder, KittyKeyReports) {
   check_table({
       {"kitty", E + "[27u", {keys::kEsc}},
       {"kitty", E + "[13u", {keys::kEnter}},
-      {"kitty", E + "[9u", {C(9)}},
+      {"kitty", E + "[9u", {K(Key::tab)}},
       {"kitty", E + "[127u", {keys::kBackspace}},
       {"kitty", E + "[127;5u", {keys::kCtrlBackspace}},
-      {"kitty", E + "[9;2u", {X(15)}},
-      {"kitty", E + "[97;5u", {C(1)}},
-      {"kitty", E + "[100;5u", {C(4)}},
-      {"kitty", E + "[101;5u", {C(5)}},
-      {"kitty", E + "[115;5u", {C(19)}},
-      {"kitty", E + "[120;5u", {C(24)}},
-      {"kitty", E + "[99;5u", {C(3)}},
-      {"kitty", E + "[122;5u", {C(26)}},
+      {"kitty", E + "[9;2u", {Shift(Key::tab)}},
+      {"kitty", E + "[97;5u", {Ctrl('a')}},
+      {"kitty", E + "[100;5u", {Ctrl('d')}},
+      {"kitty", E + "[101;5u", {Ctrl('e')}},
+      {"kitty", E + "[115;5u", {Ctrl('s')}},
+      {"kitty", E + "[120;5u", {Ctrl('x')}},
+      {"kitty", E + "[99;5u", {Ctrl('c')}},
+      {"kitty", E + "[122;5u", {Ctrl('z')}},
       {"kitty", E + "[97u", {"a"}},
       {"kitty", E + "[97;2u", {"A"}},
       {"kitty", E + "[97:65;2u", {"A"}},
@@ -324,7 +332,7 @@ TEST(KeyDecoder, KittyKeyReports) {
       {"kitty", E + "[97;1:2u", {"a"}},  // repeat
       {"kitty", E + "[97;1:3u", {}},     // release
       {"kitty", E + "[233u", {C(130)}},
-      {"kitty", E + "[97;3u", {X(30)}},
+      {"kitty", E + "[97;3u", {Alt('a')}},
       {"kitty", E + "[49;3u", {keys::kF1}},
       {"kitty", E + "[53;3u", {keys::kCtrlF5}},
       {"kitty", E + "[56;3u", {keys::kCtrlF8}},
@@ -340,7 +348,7 @@ TEST(KeyDecoder, KittyKeyReports) {
       {"kitty", E + "[57424u", {keys::kEnd}},
       {"kitty", E + "[57425u", {keys::kIns}},
       {"kitty", E + "[57426u", {keys::kDel}},
-      {"kitty", E + "[57417;5u", {X(115)}},
+      {"kitty", E + "[57417;5u", {Ctrl(Key::left)}},
       {"kitty", E + "[57376u", {}},  // F13
       {"kitty", E + "[57441u", {}},  // left Shift alone
   });
@@ -354,10 +362,10 @@ TEST(KeyDecoder, ControlAndPrintableBytes) {
       {"CR LF is one line end", "\r\n", {keys::kEnter}},
       {"two Enters", "\r\r", {keys::kEnter, keys::kEnter}},
       {"LF LF", "\n\n", {keys::kEnter, keys::kEnter}},
-      {"Tab", "\t", {C(9)}},
-      {"Ctrl D E S X C Z", "\x04\x05\x13\x18\x03\x1a", {C(4), C(5), C(19), C(24), C(3), C(26)}},
-      {"Ctrl backslash", "\x1c", {C(28)}},
-      {"Ctrl Space", std::string(1, '\0'), {X(3)}},
+      {"Tab", "\t", {K(Key::tab)}},
+      {"Ctrl D E S X C Z", "\x04\x05\x13\x18\x03\x1a", {Ctrl('d'), Ctrl('e'), Ctrl('s'), Ctrl('x'), Ctrl('c'), Ctrl('z')}},
+      {"Ctrl backslash", "\x1c", {Ctrl('\\')}},
+      {"Ctrl Space", std::string(1, '\0'), {Ctrl(' ')}},
   });
 }
 
@@ -407,18 +415,18 @@ TEST(KeyDecoder, AltKeysAndTheAltDigitStandIns) {
       {"8-bit byte B5 in UTF-8", "\xb5", {}},
       {"8-bit byte B8 in UTF-8", "\xb8", {}},
       {"8-bit byte B0 in UTF-8", "\xb0", {}},
-      {"Alt a", E + "a", {X(30)}},
-      {"Alt A", E + "A", {X(30)}},
-      {"Alt z", E + "z", {X(44)}},
-      {"Alt q", E + "q", {X(16)}},
-      {"Alt 2", E + "2", {X(121)}},
-      {"Alt 9", E + "9", {X(128)}},
-      {"Alt -", E + "-", {X(130)}},
-      {"Alt Enter", E + "\r", {X(28)}},
-      {"Alt Backspace", E + "\x7f", {X(14)}},
+      {"Alt a", E + "a", {Alt('a')}},
+      {"Alt A", E + "A", {Alt('a')}},
+      {"Alt z", E + "z", {Alt('z')}},
+      {"Alt q", E + "q", {Alt('q')}},
+      {"Alt 2", E + "2", {Alt('2')}},
+      {"Alt 9", E + "9", {Alt('9')}},
+      {"Alt -", E + "-", {Alt('-')}},
+      {"Alt Enter", E + "\r", {Alt(Key::enter)}},
+      {"Alt Backspace", E + "\x7f", {Alt(Key::backspace)}},
       {"Alt e-acute", E + "\xc3\xa9", {}},
       {"Alt !", E + "!", {}},
-      {"Esc Esc then a", E + E + "a", {keys::kEsc, X(30)}},
+      {"Esc Esc then a", E + E + "a", {keys::kEsc, Alt('a')}},
   });
 }
 
@@ -471,9 +479,9 @@ TEST(KeyDecoder, EscThenDigitAfterTheWaitIsEscAndTheDigit) {
 TEST(KeyDecoder, StalledIntroducersAndEscapes) {
   check_table({
       {"Esc Esc", E + E, {keys::kEsc, keys::kEsc}},
-      {"Alt O", E + "O", {X(24)}},
-      {"Alt [", E + "[", {X(26)}},
-      {"Alt P", E + "P", {X(25)}},
+      {"Alt O", E + "O", {Alt('o')}},
+      {"Alt [", E + "[", {Alt('[')}},
+      {"Alt P", E + "P", {Alt('p')}},
       {"stalled CSI", E + "[15", {}},
       {"stalled SS3 parameter", E + "O5", {}},
       {"stalled UTF-8", "\xe2\x82", {}},
@@ -496,10 +504,10 @@ TEST(KeyDecoder, StalledSequenceIsDroppedAtItsDeadline) {
 
 TEST(KeyDecoder, ControlByteBreaksAPartialSequenceAndIsAKey) {
   check_table({
-      {"Ctrl X", E + "[1;" + "\x18", {C(24)}},
+      {"Ctrl X", E + "[1;" + "\x18", {Ctrl('x')}},
       {"Enter", E + "[15" + "\r", {keys::kEnter}},
       {"new Esc", E + "[15" + E + "[A", {keys::kUp}},
-      {"in a string", E + "]11;rgb" + "\x05", {C(5)}},
+      {"in a string", E + "]11;rgb" + "\x05", {Ctrl('e')}},
   });
 }
 
@@ -572,13 +580,13 @@ TEST(KeyDecoder, SequencesSplitAtEveryByte) {
   const std::vector<S> cases = {
       {E + "[15;5~", {keys::kCtrlF5}},
       {E + "OP", {keys::kF1}},
-      {E + "[[E", {X(63)}},
+      {E + "[[E", {K(Key::f5)}},
       {E + "[21^", {keys::kCtrlF10}},
-      {E + E + "[11~", {X(104)}},
+      {E + E + "[11~", {Alt(Key::f1)}},
       {E + "1", {keys::kF1}},
       {"\xc3\xa9", {C(130)}},
       {"\xc2\xb0", {C(248)}},
-      {E + "[97;5u", {C(1)}},
+      {E + "[97;5u", {Ctrl('a')}},
       {E + "[200~a\r\nb" + E + "[201~c", {"a", keys::kEnter, "b", "c"}},
       {E + "[?2026;2$y" + "x", {"x"}},
       {E + "]11;rgb:0000/0000/0000" + E + "\\" + "x", {"x"}},
@@ -611,7 +619,7 @@ TEST(KeyDecoder, SequencesSplitAtEveryByte) {
 TEST(KeyDecoder, BracketedPasteIsPlainText) {
   check_table({
       {"text", E + "[200~" + "a\r\nb\tc\x01\x7f\xc3\xa9\xc2\xb1" + E + "[201~",
-       {"a", keys::kEnter, "b", C(9), "c", C(130), C(241)}},
+       {"a", keys::kEnter, "b", K(Key::tab), "c", C(130), C(241)}},
       {"line ends", E + "[200~" + "\n\n\r\r\n" + E + "[201~",
        {keys::kEnter, keys::kEnter, keys::kEnter, keys::kEnter}},
       {"digits after Esc", E + "[200~" + "a" + E + "5" + E + "[201~", {"a", "5"}},
@@ -755,17 +763,17 @@ TEST(KeyDecoder, LinuxConsoleKeysTakeTheModifiersHeld) {
       {4, E + "[[E", keys::kCtrlF5},
       {4, E + "[19~", keys::kCtrlF8},
       {4, E + "[21~", keys::kCtrlF10},
-      {4, E + "[[A", X(94)},
-      {4, E + "[D", X(115)},
-      {4, E + "[1~", X(119)},
-      {0, E + "[[E", X(63)},
-      {0, E + "[21~", X(68)},
-      {1, E + "[[A", X(84)},
-      {0, E + "[23~", X(84)},  // the console's Shift F1
-      {0, E + "[34~", X(93)},  // Shift F10
-      {8, E + "[[A", X(104)},
+      {4, E + "[[A", Ctrl(Key::f1)},
+      {4, E + "[D", Ctrl(Key::left)},
+      {4, E + "[1~", Ctrl(Key::home)},
+      {0, E + "[[E", K(Key::f5)},
+      {0, E + "[21~", K(Key::f10)},
+      {1, E + "[[A", Shift(Key::f1)},
+      {0, E + "[23~", Shift(Key::f1)},  // the console's Shift F1
+      {0, E + "[34~", Shift(Key::f10)},  // Shift F10
+      {8, E + "[[A", Alt(Key::f1)},
       {5, E + "[[E", keys::kCtrlF5},
-      {2, E + "[[E", X(63)},  // AltGr is no modifier here
+      {2, E + "[[E", K(Key::f5)},  // AltGr is no modifier here
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.shift_state) + " " + show(c.bytes));
@@ -788,20 +796,20 @@ TEST(KeyDecoder, OnlyKeysWithoutModifiersFromTheConsoleTakeTheHeldOnes) {
     EXPECT_EQ(e.bare_key, -1) << show(e.key);
     got.push_back(with_console_modifiers(e, ctrl_held));
   }
-  EXPECT_EQ(got, (std::vector<std::string>{X(88), "a", keys::kEnter, keys::kCtrlF5}));
+  EXPECT_EQ(got, (std::vector<std::string>{Shift(Key::f5), "a", keys::kEnter, keys::kCtrlF5}));
 
   KeyDecoder other({});
   out.clear();
   other.feed(E + "[15~", 0, out);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].bare_key, -1);
-  EXPECT_EQ(with_console_modifiers(out[0], ctrl_held), X(63));
+  EXPECT_EQ(with_console_modifiers(out[0], ctrl_held), K(Key::f5));
 
   // Without the shift state the key is the one the sequence names.
   KeyDecoder plain(kConsole);
   out.clear();
   plain.feed(E + "[[E", 0, out);
-  EXPECT_EQ(texts(out), std::vector<std::string>{X(63)});
+  EXPECT_EQ(texts(out), std::vector<std::string>{K(Key::f5)});
 }
 
 TEST(KeyDecoder, AnyInputGivesWellFormedKeysWhateverTheReads) {

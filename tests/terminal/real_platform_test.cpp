@@ -205,7 +205,7 @@ TEST_F(RealPlatformOnPty, KeysArriveDecodedAndInOrder) {
     pc->wait_input();
     while (pc->key_waiting()) keys.push_back(pc->read_key());
   }
-  EXPECT_EQ(keys, (std::vector<std::string>{"a", keys::kUp, keys::plain(3), keys::plain(26)}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", keys::kUp, keys::text_of('c', keys::kCtrl), keys::text_of('z', keys::kCtrl)}));
   EXPECT_EQ(pc->read_key(), "");
 
   pty.type("\x1b");  // a lone Esc becomes the key once its short wait is over
