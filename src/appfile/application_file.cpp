@@ -28,13 +28,9 @@ std::string name_part(std::string_view text) {
   return to_upper(out);
 }
 
-// The header line in front of each value line: fields 5 and 6 share header 5, field k from 7
-// on uses header k - 1.
-int header_before(int field) {
-  if (field <= 4) return field;
-  if (field == 6) return 0;  // second address line: no header of its own
-  return field == 5 ? 5 : field - 1;
-}
+// Whether a header line stands before the field's value: the field table's rows say, and the
+// header lines are numbered in the order of the fields that have one.
+bool header_before(int field) { return field_row(field).header != nullptr; }
 
 // Reads lines by the DOS text rule: CR ends a line and swallows one LF right after it; any
 // other LF is data, and so is a CR right after such a LF; NUL is dropped; Ctrl Z or the end
@@ -92,9 +88,9 @@ class LineReader {
 // The 39 lines of the file, exactly as they are written.
 std::string application_file_bytes(const FieldTable& fields) {
   std::string bytes;
+  std::size_t header = 0;
   for (int field = 1; field <= kFieldCount; ++field) {
-    const int header = header_before(field);
-    if (header != 0) bytes += fields.header[static_cast<std::size_t>(header)] + "\r\n";
+    if (header_before(field)) bytes += fields.header[++header] + "\r\n";
     const std::string& value = fields.value[static_cast<std::size_t>(field)];
     bytes += value;
     // A LF right before the line end would make the CR data (see LineReader), so such a value
@@ -136,7 +132,7 @@ namespace {
 bool read_all_lines(LineReader& lines, std::array<std::string, kFieldCount + 1>& values) {
   std::string header;
   for (int field = 1; field <= kFieldCount; ++field) {
-    if (header_before(field) != 0 && !lines.read_line(header)) return false;
+    if (header_before(field) && !lines.read_line(header)) return false;
     if (!lines.read_line(values[static_cast<std::size_t>(field)])) return false;
   }
   return true;

@@ -13,32 +13,6 @@
 namespace nodeapp {
 namespace {
 
-// Keys for fields 1 to 20: the words of each label, less those that only address the applicant
-// ("Your", "Approx.", "Are you", "If NO, What is your"). The two address lines are numbered.
-constexpr std::string_view kKeys[kFieldCount + 1] = {
-    "",
-    "name",
-    "age",
-    "birth_date",
-    "voice_phone_number",
-    "address_1",
-    "address_2",
-    "bbs_name",
-    "bbs_phone_number",
-    "current_bbs_software",
-    "mailer",
-    "crash_mail_support",
-    "modem_brand",
-    "max_baud_rate",
-    "mnp_support",
-    "hours_of_operation",
-    "system_has_been_running",
-    "number_of_users",
-    "applying_to_be_a_hub",
-    "hub_tarvex_address",
-    "other_network_address",
-};
-
 std::uint8_t byte(char c) { return static_cast<std::uint8_t>(c); }
 
 // A value as a reader sees it: every code as its glyph, in the charset of the output.
@@ -173,14 +147,16 @@ std::string value_problem(const std::string& value, const FieldTable& rules, int
 
 }  // namespace
 
-std::string_view field_key(int field) {
-  return field >= 1 && field <= kFieldCount ? kKeys[field] : std::string_view();
-}
+std::string_view field_key(int field) { return field_row(field).key; }
 
+// A line without a label of its own (the second address line) is reported under the label of
+// the field it continues.
 std::string_view report_label(int field) {
-  if (field == 6) return field_label(5);
-  const char* label = field_label(field);
-  return label != nullptr ? label : "";
+  if (field < 1 || field > kFieldCount) return "";
+  for (int k = field; k >= 1; --k) {
+    if (const char* label = field_label(k)) return label;
+  }
+  return "";
 }
 
 ApplicationRecord read_application(Dos& dos, const std::string& path) {

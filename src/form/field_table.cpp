@@ -5,71 +5,46 @@
 namespace nodeapp {
 namespace {
 
-struct FieldLayout {
-  const char* label;  // nullptr: the second address line has none
-  int label_row;
-  int label_col;
-  int row;
-  int column;
-  int length;
-  int type;
-  const char* initial;
-  const char* mask;  // nullptr: the field has no mask
-};
-
 constexpr const char* kPhoneTemplate = " -   -   -    ";
 
-// Index 0 is unused so that entries are numbered as the fields are.
-constexpr FieldLayout kLayout[kFieldCount + 1] = {
+// Index 0 is unused so that rows are numbered as the fields are.
+constexpr FieldRow kFields[kFieldCount + 1] = {
     {},
-    {"Your Name:", 4, 5, 4, 16, 30, 0, " ", nullptr},
-    {"Your Age:", 4, 50, 4, 60, 3, 1, " ", nullptr},
-    {"Birth Date:", 5, 5, 5, 17, 8, 2, "MM/DD/YY", "  /  /  "},
-    {"Voice Phone Number:", 5, 35, 5, 55, 14, 2, kPhoneTemplate, kPhoneTemplate},
-    {"Address:", 6, 5, 6, 14, 40, 0, " ", nullptr},
-    {nullptr, 0, 0, 7, 14, 40, 0, " ", nullptr},
-    {"BBS Name:", 9, 17, 9, 27, 35, 0, " ", nullptr},
-    {"BBS Phone Number:", 10, 9, 10, 27, 14, 2, kPhoneTemplate, kPhoneTemplate},
-    {"Current BBS Software:", 11, 5, 11, 27, 40, 0, " ", nullptr},
-    {"Mailer:", 13, 10, 13, 18, 15, 0, " ", nullptr},
-    {"Crash Mail Support:", 13, 35, 13, 55, 3, 0, " ", nullptr},
-    {"Modem Brand:", 14, 5, 14, 18, 20, 0, " ", nullptr},
-    {"MAX Baud Rate:", 14, 43, 14, 58, 6, 1, " ", nullptr},
-    {"MNP Support:", 15, 41, 15, 54, 3, 0, " ", nullptr},
-    {"Hours Of Operation:", 16, 5, 16, 25, 20, 0, " ", nullptr},
-    {"System Has Been Running:", 17, 5, 17, 30, 5, 2, "YY/MM", "  /  "},
-    {"Approx. Number of Users:", 17, 43, 17, 68, 6, 1, " ", nullptr},
-    {"Are you applying to be a HUB:", 19, 5, 19, 35, 3, 0, " ", nullptr},
-    {"If NO, What is your HUB's Tarvex Address:", 20, 5, 20, 47, 28, 0, " ", nullptr},
-    {"Other Network Address:", 21, 5, 21, 28, 35, 0, " ", nullptr},
-};
-
-constexpr const char* kHeaders[kHeaderCount + 1] = {
-    nullptr,
-    "***** NAME: *****",
-    "***** AGE: *****",
-    "***** BIRTH DATA: *****",
-    "***** VOICE PHONE: *****",
-    "***** ADDRESS: *****",
-    "***** BBS NAME: *****",
-    "***** BBS PHONE: *****",
-    "***** BBS SOFTWARE: *****",
-    "***** MAILER: *****",
-    "***** CRASH MAIL SUPPORT: *****",
-    "***** MODEM BRAND: *****",
-    "***** MAX BAUD: *****",
-    "***** MNP SUPPORT: *****",
-    "***** HOURS: *****",
-    "***** SYSTEM RUNNING: *****",
-    "***** USERS: *****",
-    "***** APPLY FOR HUB: *****",
-    "***** HUB TARVEX ADDRESS: *****",
-    "***** OTHER ADDRESS: *****",
+    // label, label at row and column; field row, column, length, type; initial value, mask;
+    // the header line before the value in the file; the key of the reports
+    {"Your Name:", 4, 5, 4, 16, 30, 0, " ", nullptr, "***** NAME: *****", "name"},
+    {"Your Age:", 4, 50, 4, 60, 3, 1, " ", nullptr, "***** AGE: *****", "age"},
+    {"Birth Date:", 5, 5, 5, 17, 8, 2, "MM/DD/YY", "  /  /  ", "***** BIRTH DATA: *****", "birth_date"},
+    {"Voice Phone Number:", 5, 35, 5, 55, 14, 2, kPhoneTemplate, kPhoneTemplate, "***** VOICE PHONE: *****",
+     "voice_phone_number"},
+    {"Address:", 6, 5, 6, 14, 40, 0, " ", nullptr, "***** ADDRESS: *****", "address_1"},
+    {nullptr, 0, 0, 7, 14, 40, 0, " ", nullptr, nullptr, "address_2"},
+    {"BBS Name:", 9, 17, 9, 27, 35, 0, " ", nullptr, "***** BBS NAME: *****", "bbs_name"},
+    {"BBS Phone Number:", 10, 9, 10, 27, 14, 2, kPhoneTemplate, kPhoneTemplate, "***** BBS PHONE: *****",
+     "bbs_phone_number"},
+    {"Current BBS Software:", 11, 5, 11, 27, 40, 0, " ", nullptr, "***** BBS SOFTWARE: *****",
+     "current_bbs_software"},
+    {"Mailer:", 13, 10, 13, 18, 15, 0, " ", nullptr, "***** MAILER: *****", "mailer"},
+    {"Crash Mail Support:", 13, 35, 13, 55, 3, 0, " ", nullptr, "***** CRASH MAIL SUPPORT: *****",
+     "crash_mail_support"},
+    {"Modem Brand:", 14, 5, 14, 18, 20, 0, " ", nullptr, "***** MODEM BRAND: *****", "modem_brand"},
+    {"MAX Baud Rate:", 14, 43, 14, 58, 6, 1, " ", nullptr, "***** MAX BAUD: *****", "max_baud_rate"},
+    {"MNP Support:", 15, 41, 15, 54, 3, 0, " ", nullptr, "***** MNP SUPPORT: *****", "mnp_support"},
+    {"Hours Of Operation:", 16, 5, 16, 25, 20, 0, " ", nullptr, "***** HOURS: *****", "hours_of_operation"},
+    {"System Has Been Running:", 17, 5, 17, 30, 5, 2, "YY/MM", "  /  ", "***** SYSTEM RUNNING: *****",
+     "system_has_been_running"},
+    {"Approx. Number of Users:", 17, 43, 17, 68, 6, 1, " ", nullptr, "***** USERS: *****", "number_of_users"},
+    {"Are you applying to be a HUB:", 19, 5, 19, 35, 3, 0, " ", nullptr, "***** APPLY FOR HUB: *****",
+     "applying_to_be_a_hub"},
+    {"If NO, What is your HUB's Tarvex Address:", 20, 5, 20, 47, 28, 0, " ", nullptr,
+     "***** HUB TARVEX ADDRESS: *****", "hub_tarvex_address"},
+    {"Other Network Address:", 21, 5, 21, 28, 35, 0, " ", nullptr, "***** OTHER ADDRESS: *****",
+     "other_network_address"},
 };
 
 void write_labels(Screen& s, int first, int last) {
   for (int k = first; k <= last; ++k) {
-    const FieldLayout& f = kLayout[k];
+    const FieldRow& f = kFields[k];
     if (f.label != nullptr) write_text_at(s, f.label_row, f.label_col, f.label);
   }
 }
@@ -85,13 +60,16 @@ void write_hint(Screen& s, int row, int col) {
 
 FieldTable create_field_table() {
   FieldTable fields;
-  for (int k = 1; k <= kHeaderCount; ++k) fields.header[k] = kHeaders[k];
+  int h = 0;
+  for (int k = 1; k <= kFieldCount; ++k) {
+    if (kFields[k].header != nullptr) fields.header[static_cast<std::size_t>(++h)] = kFields[k].header;
+  }
   return fields;
 }
 
 void init_field_table(FieldTable& fields) {
   for (int k = 1; k <= kFieldCount; ++k) {
-    const FieldLayout& f = kLayout[k];
+    const FieldRow& f = kFields[k];
     fields.value[k] = f.initial;
     fields.length[k] = f.length;
     fields.column[k] = f.column;
@@ -101,10 +79,12 @@ void init_field_table(FieldTable& fields) {
   }
 }
 
-const char* field_label(int field) {
-  if (field < 1 || field > kFieldCount) return nullptr;
-  return kLayout[field].label;
+const FieldRow& field_row(int field) {
+  static constexpr FieldRow kNoField{};
+  return field >= 1 && field <= kFieldCount ? kFields[field] : kNoField;
 }
+
+const char* field_label(int field) { return field_row(field).label; }
 
 bool field_accepts(int type, unsigned char c) {
   switch (type) {

@@ -1,5 +1,6 @@
 #pragma once
-// The field table of the application form and the header table of the application file.
+// The field table of the application form and the header table of the application file, both
+// filled from one table of rows, a row per field.
 #include <array>
 #include <string>
 
@@ -26,6 +27,28 @@ struct FieldTable {
   std::array<int, kFieldCount + 1> type{};  // 0 printable, 1 blank and digits, 2 also - . /
   std::array<std::string, kHeaderCount + 1> header;
 };
+
+// Everything known of one field, in one row: where the form shows its label and the field, its
+// length, type, initial value and mask, the header line before its value in the application
+// file, and its key in the reports.
+struct FieldRow {
+  const char* label = nullptr;  // nullptr: the second address line has none
+  int label_row = 0;
+  int label_col = 0;
+  int row = 0;
+  int column = 0;
+  int length = 0;
+  int type = 0;
+  const char* initial = "";
+  const char* mask = nullptr;    // nullptr: the field has no mask
+  const char* header = nullptr;  // nullptr: the value follows the field before's under its header
+  // The key in JSON and CSV: the words of the label in snake_case, less those that only address
+  // the applicant ("Your", "Approx.", "Are you", "If NO, What is your"); the two address lines
+  // are numbered.
+  const char* key = "";
+};
+// The row of fields 1 to 20; an empty row for any other number.
+const FieldRow& field_row(int field);
 
 // A table with empty fields and the 19 header lines read in.
 FieldTable create_field_table();
