@@ -1,5 +1,6 @@
 #include "appfile/application_file.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -32,35 +33,101 @@ std::string name_part(std::string_view text) {
 // header lines are numbered in the order of the fields that have one.
 bool header_before(int field) { return field_row(field).header != nullptr; }
 
+// The field whose value is on each of the 39 lines, 0 for a header line.
+using LineFields = std::array<int, kFieldCount + kHeaderCount>;
+const LineFields& line_fields() {
+  static const LineFields table = [] {
+    LineFields out{};
+    std::size_t line = 0;
+    for (int field = 1; field <= kFieldCount; ++field) {
+      if (header_before(field)) out[line++] = 0;
+      out[line++] = field;
+    }
+    return out;
+  }();
+  return table;
+}
+
+// A value being read: bytes past kMaxValueBytes are counted, not kept.
+void add_byte(std::string& value, std::size_t& length, int c) {
+  if (length++ < kMaxValueBytes) value += static_cast<char>(c);
+}
+
 // Reads lines by the DOS text rule: CR ends a line and swallows one LF right after it; any
 // other LF is data, and so is a CR right after such a LF; NUL is dropped; Ctrl Z or the end
 // of the file ends the input, and a line cut short by it ends there.
 class LineReader {
  public:
-  explicit LineReader(DosReader& reader) : reader_(reader) {}
+  explicit LineReader(ByteInput& input) : input_(input) {}
 
-  // False when the input ended before the line began.
-  bool read_line(std::string& line) {
-    line.clear();
+  // False when the input ended before the line began. With no value the line is skipped.
+  bool read_line(std::string* value, std::size_t* length) {
     int c = next();
     if (c < 0) return false;
     bool after_data_lf = false;
     for (; c >= 0; c = next()) {
       if (c == kCR && !after_data_lf) {
-        const int following = next();
-        if (following >= 0 && following != kLF) pending_ = following;
+        end_line();
         return true;
       }
       after_data_lf = c == kLF;
-      // The rest of an overlong line is read and dropped, so a huge file cannot fill memory.
-      if (line.size() < kMaxValueBytes) line += static_cast<char>(c);
+      if (value != nullptr) add_byte(*value, *length, c);
     }
     return true;
   }
 
-  bool failed() const { return reader_.failed(); }
+  // Line 1, a header, by the same rule; while no CR has come its bytes are also split at LF
+  // into `lines`, for a file that turns out to have LF line ends only. The number of such lines
+  // once the input has ended without a CR, else -1; no line at all is 0.
+  int read_first_line(ApplicationLines& lines) {
+    std::size_t lf_line = 0;
+    bool line_begun = false;
+    bool after_data_lf = false;
+    for (int c = next(); c >= 0; c = next()) {
+      if (c == kCR) {
+        lines = ApplicationLines{};  // the file has a CR: its lines are CR lines
+        if (!after_data_lf) {
+          end_line();
+          return -1;
+        }
+        skip_to_line_end();
+        return -1;
+      }
+      after_data_lf = c == kLF;
+      if (c == kLF) {
+        ++lf_line;
+        line_begun = false;
+        continue;
+      }
+      line_begun = true;
+      const LineFields& fields = line_fields();
+      if (lf_line < fields.size() && fields[lf_line] != 0) {
+        const auto field = static_cast<std::size_t>(fields[lf_line]);
+        add_byte(lines.value[field], lines.length[field], c);
+      }
+    }
+    return static_cast<int>(std::min(lf_line + (line_begun ? 1 : 0), line_fields().size()));
+  }
 
  private:
+  // After a line's CR: one LF right after it belongs to the line end.
+  void end_line() {
+    const int following = next();
+    if (following >= 0 && following != kLF) pending_ = following;
+  }
+
+  // The rest of line 1 once a CR that is data has come: the line goes on to a CR that is not.
+  void skip_to_line_end() {
+    bool after_data_lf = false;
+    for (int c = next(); c >= 0; c = next()) {
+      if (c == kCR && !after_data_lf) {
+        end_line();
+        return;
+      }
+      after_data_lf = c == kLF;
+    }
+  }
+
   // The next byte that counts, NULs left out; -1 once the input has ended.
   int next() {
     if (pending_ >= 0) {
@@ -70,7 +137,7 @@ class LineReader {
     }
     if (ended_) return -1;
     for (;;) {
-      const int c = reader_.get();
+      const int c = input_.get();
       if (c == 0) continue;
       if (c < 0 || c == kCtrlZ) {
         ended_ = true;
@@ -80,9 +147,19 @@ class LineReader {
     }
   }
 
-  DosReader& reader_;
+  ByteInput& input_;
   int pending_ = -1;
   bool ended_ = false;
+};
+
+// A file opened with the DOS services as the reader's input.
+class DosInput final : public ByteInput {
+ public:
+  explicit DosInput(DosReader& reader) : reader_(reader) {}
+  int get() override { return reader_.get(); }
+
+ private:
+  DosReader& reader_;
 };
 
 // The 39 lines of the file, exactly as they are written.
@@ -126,19 +203,24 @@ void write_application_file(Dos& dos, const FieldTable& fields, const std::strin
   if (err != DosError::ok) raise_failure(failure_from_dos(err), "write_application_file");
 }
 
-namespace {
-
-// Reads the 39 lines into `values`; false when the input ends before the last line begins.
-bool read_all_lines(LineReader& lines, std::array<std::string, kFieldCount + 1>& values) {
-  std::string header;
-  for (int field = 1; field <= kFieldCount; ++field) {
-    if (header_before(field) && !lines.read_line(header)) return false;
-    if (!lines.read_line(values[static_cast<std::size_t>(field)])) return false;
+bool read_application_lines(ByteInput& input, ApplicationLines& lines) {
+  lines = ApplicationLines{};
+  LineReader reader(input);
+  const int lf_lines = reader.read_first_line(lines);
+  if (lf_lines >= 0) {
+    // No CR anywhere: by the DOS rule the whole file is one line, which no application is. Its
+    // LF lines are taken instead when they make a whole application.
+    lines.lf_line_ends = true;
+    return lf_lines == static_cast<int>(line_fields().size());
+  }
+  for (std::size_t line = 1; line < line_fields().size(); ++line) {
+    const auto field = static_cast<std::size_t>(line_fields()[line]);
+    const bool begun = field == 0 ? reader.read_line(nullptr, nullptr)
+                                  : reader.read_line(&lines.value[field], &lines.length[field]);
+    if (!begun) return false;
   }
   return true;
 }
-
-}  // namespace
 
 void read_application_file(Dos& dos, FieldTable& fields, const std::string& path) {
   DosReader file;
@@ -146,15 +228,15 @@ void read_application_file(Dos& dos, FieldTable& fields, const std::string& path
   if (err != DosError::ok) raise_failure(failure_from_dos(err), "read_application_file");
 
   // Everything is read before anything is stored, so a bad file leaves the form as it was.
-  std::array<std::string, kFieldCount + 1> values;
-  LineReader lines(file);
-  const bool complete = read_all_lines(lines, values);
-  const bool read_error = lines.failed();
+  ApplicationLines lines;
+  DosInput input(file);
+  const bool complete = read_application_lines(input, lines);
+  const bool read_error = file.failed();
   file.close();
   if (read_error) raise_failure(FailureCode::path_file_access_error, "read_application_file");
   if (!complete) raise_failure(FailureCode::input_past_end, "read_application_file");
   for (int k = 1; k <= kFieldCount; ++k)
-    fields.value[static_cast<std::size_t>(k)] = std::move(values[static_cast<std::size_t>(k)]);
+    fields.value[static_cast<std::size_t>(k)] = std::move(lines.value[static_cast<std::size_t>(k)]);
 }
 
 }  // namespace nodeapp

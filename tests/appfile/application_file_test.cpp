@@ -300,9 +300,12 @@ TEST_F(ApplicationFileTest, ReadingRule) {
       {"NUL between CR and LF", std::string("H\r\0\nabc\r\n", 10), "abc"},
       {"leading and trailing blanks, commas, quotes", "H\r\n  a, \"b\"  \r\n", "  a, \"b\"  "},
       {"other control bytes and code page 437 are kept", "H\r\n\x01\x1b\x7f\xb3\xff\r\n", "\x01\x1b\x7f\xb3\xff"},
-      {"a value of 255 bytes is kept whole", "H\r\n" + std::string(255, 'x') + "\r\n", std::string(255, 'x')},
-      {"a longer line is cut to 255 bytes", "H\r\n" + std::string(254, 'x') + "yz" + std::string(70000, 'q') + "\r\n",
-       std::string(254, 'x') + "y"},
+      {"a value of 256 bytes is kept whole", "H\r\n" + std::string(256, 'x') + "\r\n", std::string(256, 'x')},
+      {"a value of the bound is kept whole", "H\r\n" + std::string(kMaxValueBytes, 'x') + "\r\n",
+       std::string(kMaxValueBytes, 'x')},
+      {"a longer line is cut at the bound",
+       "H\r\n" + std::string(kMaxValueBytes - 1, 'x') + "yz" + std::string(70000, 'q') + "\r\n",
+       std::string(kMaxValueBytes - 1, 'x') + "y"},
       {"an overlong header is skipped too", std::string(100000, 'h') + "\r\nabc\r\n", "abc"},
   };
   for (const auto& c : cases) {
@@ -337,8 +340,8 @@ TEST_F(ApplicationFileTest, ValuesEndingInLfSaveAndLoadBack) {
     std::string field1;  // as loaded and trimmed by the form
   } cases[] = {
       {"JOHN, LF, blank", "H\r\nJOHN\n \r\n" + rest, "JOHN\n"},
-      {"the 255-byte cut right after a LF", "H\r\n" + std::string(254, 'x') + "\nyz\r\n" + rest,
-       std::string(254, 'x') + "\n"},
+      {"the cut at the bound right after a LF", "H\r\n" + std::string(kMaxValueBytes - 1, 'x') + "\nyz\r\n" + rest,
+       std::string(kMaxValueBytes - 1, 'x') + "\n"},
       {"two LFs", "H\r\nA\n\n \r\n" + rest, "A\n\n"},
       {"LF, CR as data, LF", "H\r\nA\n\r\n \r\n" + rest, "A\n\r\n"},
   };
@@ -394,7 +397,17 @@ TEST_F(ApplicationFileTest, EndOfTheFile) {
       {"38 lines and a Ctrl Z", first38 + "\x1a", false, ""},
       {"38 lines and NUL bytes only", first38 + std::string(2, '\0'), false, ""},
       {"Ctrl Z halfway", upto20 + "\x1a" + crlf_lines(std::vector<std::string>(lines.begin() + 20, lines.end())), false, ""},
-      {"LF line ends make one single line", lf_only, false, ""},
+      // With no CR anywhere the DOS rule gives one single line; its LF lines are read instead.
+      {"LF line ends", lf_only, true, "v20"},
+      {"LF line ends, the last line without one", lf_only.substr(0, lf_only.size() - 1), true, "v20"},
+      {"LF line ends, NULs, more lines and a Ctrl Z", std::string("\0", 1) + lf_only + "more\n\x1a\r\n", true, "v20"},
+      {"LF line ends, an empty last line", lf_only.substr(0, lf_only.size() - 4) + "\n", true, ""},
+      {"LF line ends, 38 lines", lf_only.substr(0, lf_only.size() - 4), false, ""},
+      {"LF line ends, a Ctrl Z before line 39", lf_only.substr(0, lf_only.size() - 4) + "\x1a" + "v20\n", false, ""},
+      // One CR anywhere, data or line end, and the file is read by the DOS rule alone.
+      {"LF line ends and one CR LF", lf_only + "\r\n", false, ""},
+      {"LF line ends and a CR as data", "H\n\r" + lf_only, false, ""},
+      {"LF line ends and a CR in the last value", lf_only.substr(0, lf_only.size() - 1) + "\r", false, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -417,6 +430,47 @@ TEST_F(ApplicationFileTest, EndOfTheFile) {
       }
       EXPECT_EQ(fields.value, before.value);
     }
+  }
+}
+
+// What the reader tells besides the values: LF line ends, and the true length of a value it cut.
+TEST(ReadApplicationLines, TellsOfLfLineEndsAndCutValues) {
+  class StringInput final : public ByteInput {
+   public:
+    explicit StringInput(std::string bytes) : bytes_(std::move(bytes)) {}
+    int get() override { return at_ < bytes_.size() ? static_cast<unsigned char>(bytes_[at_++]) : -1; }
+
+   private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+  };
+  const std::vector<std::string> lines = numbered_lines();
+  std::string crlf = crlf_lines(lines);
+  std::string lf;
+  for (const auto& l : lines) lf += l + "\n";
+  const std::string huge(kMaxValueBytes + 1000, 'h');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool lf_line_ends;
+    std::size_t field7_length;
+  } cases[] = {
+      {"CR LF", crlf, false, 2},
+      {"LF", lf, true, 2},
+      {"CR LF, a huge value", crlf.replace(crlf.find("v7"), 2, huge), false, huge.size()},
+      {"LF, a huge value", lf.replace(lf.find("v7"), 2, huge), true, huge.size()},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StringInput input(c.bytes);
+    ApplicationLines read;
+    ASSERT_TRUE(read_application_lines(input, read));
+    EXPECT_EQ(read.lf_line_ends, c.lf_line_ends);
+    EXPECT_EQ(read.length[7], c.field7_length);
+    EXPECT_EQ(read.value[7].size(), std::min(c.field7_length, kMaxValueBytes));
+    EXPECT_EQ(read.value[6], "v6");
+    EXPECT_EQ(read.length[6], 2u);
+    EXPECT_EQ(read.value[20], "v20");
   }
 }
 

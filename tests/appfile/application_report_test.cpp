@@ -300,7 +300,7 @@ class ApplicationReportTest : public ::testing::Test {
     saved_bytes = read_host_file(root / "JOHN1993.APP");
     write_host_file(root / "ODD.APP", kOddBytes);
     write_host_file(root / "QUOTE.APP", kQuoteBytes);
-    // Cut inside line 31, and a file whose lines end in LF alone: one line for the reader.
+    // Cut inside line 31, and a file whose lines end in LF alone, which is read all the same.
     write_host_file(root / "SHORT.APP", saved_bytes.substr(0, saved_bytes.find("02/06")));
     std::string lf_only = saved_bytes;
     for (std::size_t at; (at = lf_only.find('\r')) != std::string::npos;) lf_only.erase(at, 1);
@@ -407,7 +407,7 @@ TEST_F(ApplicationReportTest, FilesThatCannotBeReadAreNamedAndTheOthersStillRepo
       {ReportKind::text, {"JOHN1993.APP", "QUOTE.APP"}, 0, kSavedText + "\n" + kQuoteText, ""},
       {ReportKind::text, {"SHORT.APP", "JOHN1993.APP", "NONE.APP", "QUOTE.APP"}, 1,
        kSavedText + "\n" + kQuoteText, short_err + "nodeapp: NONE.APP: File not found\n"},
-      {ReportKind::text, {"LF.APP"}, 1, "", "nodeapp: LF.APP: Input past end of file\n"},
+      {ReportKind::text, {"LF.APP"}, 0, kSavedText, ""},
       {ReportKind::text, {"DIR.APP"}, 1, "", "nodeapp: DIR.APP: Path/File access error\n"},
       {ReportKind::text, {"NOWHERE/X.APP"}, 1, "", "nodeapp: NOWHERE/X.APP: Path not found\n"},
       {ReportKind::json, {"SHORT.APP"}, 1, "[]\n", short_err},

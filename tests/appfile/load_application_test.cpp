@@ -54,6 +54,18 @@ TEST_F(LoadApplicationTest, ChosenFileLoads) {
   EXPECT_EQ(open_window_count(s), 1);
 }
 
+// A file whose lines end in LF alone, as a text-mode transfer leaves it, loads all the same.
+TEST_F(LoadApplicationTest, FileWithLfLineEndsLoads) {
+  const FieldTable saved = saved_form();
+  write_application_file(pc.dos(), saved, "JOHN1993.APP");
+  std::string bytes = read_host_file(pc.drive_c() / "JOHN1993.APP");
+  std::erase(bytes, '\r');
+  write_host_file(pc.drive_c() / "JOHN1993.APP", bytes);
+  load_application(s, fields, load_requested);
+  EXPECT_EQ(fields.value, saved.value);
+  EXPECT_EQ(pc.bells, 0);
+}
+
 TEST_F(LoadApplicationTest, EscapeChangesNothing) {
   write_application_file(pc.dos(), saved_form(), "JOHN1993.APP");
   write_application_file(pc.dos(), untouched_form(), "9999.APP");
@@ -81,10 +93,11 @@ TEST_F(LoadApplicationTest, FailuresKeepTheForm) {
          const std::vector<std::string> lines = numbered_lines();
          write_host_file(root / "SHORT.APP", crlf_lines(std::vector<std::string>(lines.begin(), lines.begin() + 38)));
        }},
-      {"LF line ends", "Input past end of file",
+      {"LF line ends, 38 lines", "Input past end of file",
        [](const std::filesystem::path& root) {
          std::string bytes;
-         for (const auto& l : numbered_lines()) bytes += l + "\n";
+         const std::vector<std::string> lines = numbered_lines();
+         for (std::size_t i = 0; i + 1 < lines.size(); ++i) bytes += lines[i] + "\n";
          write_host_file(root / "UNIX.APP", bytes);
        }},
       {"an empty file", "Input past end of file",

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // The input as 20 values, split at byte 0xFE and cut to what a load can give: at most 255
+  // The input as 20 values, split at byte 0xFE and cut to what a load can give: at most kMaxValueBytes
   // bytes, no NUL, no Ctrl Z, no CR but one right after a LF.
   {
     FieldTable values = create_field_table();
