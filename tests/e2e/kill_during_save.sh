@@ -3,7 +3,7 @@
 # whole, and the next save replaces it and leaves no temporary file behind.
 . "$(dirname "$0")/lib.sh"
 
-command -v strace >/dev/null || { echo "kill_during_save: skipped (no strace)"; exit 0; }
+command -v strace >/dev/null || skip "no strace"
 old='the old application\r\n'
 printf "$old" >"$WORK/JOHN1993.APP"
 
@@ -23,8 +23,8 @@ for i in $(seq 1 200); do
 done
 compgen -G "$WORK/.nodeapp-save-*" >/dev/null || fail "the save did not start"
 sleep 0.3  # written and flushed, waiting in the rename
-tracer=$(pane_flag pane_pid)
-pid=$(pgrep -P "$tracer" -x "$(basename "$BIN")") || fail "program not found"
+pid=$(program_pid)
+tracer=$(ps -o ppid= -p "$pid" | tr -d ' ')
 kill -KILL "$pid"
 # strace holds the dying program until its own delay is over: it goes too. The program is past
 # its rename's entry by then, on its way out, so the rename never runs.
@@ -40,7 +40,7 @@ cmp -s <(printf "$old") "$WORK/JOHN1993.APP" || fail "the old file was changed b
 compgen -G "$WORK/.nodeapp-save-*" >/dev/null || fail "no temporary file: the kill came too late to test anything"
 
 new_server
-start "$BIN"
+start_wrapped
 fill_and_save
 wait_for "QUIT Application:"
 keys y

@@ -4,8 +4,29 @@ set -euo pipefail
 BIN=$(readlink -f "$1")
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 SOCK="nodeapp-e2e-$$-$RANDOM"
+# WORK is the program's folder; CTL holds the pane's own files, out of the program's sight.
 WORK=$(mktemp -d)
-trap 'tmux -L "$SOCK" kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT
+CTL=$(mktemp -d)
+# A journey that cannot run exits with this; ctest reports it as skipped (SKIP_RETURN_CODE).
+SKIP=77
+
+# Runs when the journey ends, however it ends. A journey may add steps with on_exit.
+EXIT_STEPS=()
+cleanup() {
+  local step
+  for step in "${EXIT_STEPS[@]}"; do eval "$step" || true; done
+  tmux -L "$SOCK" kill-server 2>/dev/null || true
+  # Folders made read-only by a journey come away too, for root and others alike.
+  chmod -R u+rwX "$WORK" "$CTL" 2>/dev/null || true
+  rm -rf "$WORK" "$CTL"
+}
+trap cleanup EXIT
+on_exit() { EXIT_STEPS=("$1" "${EXIT_STEPS[@]}"); }
+
+skip() {
+  echo "$(basename "$0" .sh): skipped ($*)"
+  exit "$SKIP"
+}
 
 tmx() { tmux -L "$SOCK" -f /dev/null "$@"; }
 
@@ -17,11 +38,49 @@ new_server() {
 }
 
 # Starts a shell command in a fresh 80 x 25 session, in $WORK or the folder given second.
+# A small shell in the pane runs it, records the terminal modes before and after, and writes how
+# it ended to $EXITED ("N", or "signal N"), then lingers so the pane's flags can still be read.
+# Nothing waits on tmux to see the end: tmux 3.3a now and then never reaps a pane's process.
+# Each start has its own files, so a pane of an earlier start cannot write into this one's.
+STARTS=0
 start() {
-  tmx new-session -d -s t -x 80 -y 25 -c "${2:-$WORK}" "env -u COLORTERM -u NO_COLOR $1"
+  STARTS=$((STARTS + 1))
+  local n=$STARTS
+  STTY_BEFORE="$CTL/stty.before.$n" STTY_AFTER="$CTL/stty.after.$n" EXITED="$CTL/exited.$n"
+  cat >"$CTL/pane.$n.sh" <<PANE
+trap : INT QUIT
+stty -g >"$STTY_BEFORE"
+env -u COLORTERM -u NO_COLOR $1
+st=\$?
+stty -g >"$STTY_AFTER"
+if [ \$st -gt 128 ]; then echo "signal \$((st - 128))"; else echo \$st; fi >"$EXITED.new"
+mv "$EXITED.new" "$EXITED"
+exec sleep 600
+PANE
+  tmx new-session -d -s t -x 80 -y 25 -c "${2:-$WORK}" "sh $CTL/pane.$n.sh"
   tmx set -g escape-time 0
   tmx set -g remain-on-exit on
   tmx set -g status off
+}
+
+# The binary itself, with nothing around it but the pane's shell.
+start_wrapped() { start "\"$BIN\""; }
+
+# The pid of the program, the pane's command or (under strace or setpriv) its child, once it
+# runs as itself.
+program_pid() {
+  local i shell name pid parent grandparent
+  shell=$(pane_flag pane_pid)
+  name=$(basename "$BIN" | cut -c1-15)
+  for i in $(seq 1 100); do
+    for pid in $(pgrep -x "$name"); do
+      parent=$(ps -o ppid= -p "$pid" 2>/dev/null | tr -d ' ') || continue
+      grandparent=$(ps -o ppid= -p "$parent" 2>/dev/null | tr -d ' ') || continue
+      if [ "$parent" = "$shell" ] || [ "$grandparent" = "$shell" ]; then echo "$pid"; return 0; fi
+    done
+    sleep 0.05
+  done
+  fail "program not found"
 }
 
 screen_text() { tmx capture-pane -p -t t; }
@@ -44,20 +103,10 @@ wait_for() {
   fail "timed out waiting for: $text"
 }
 
-# Waits until the program in the pane has ended; prints its exit status, or "signal N". tmux
-# marks the pane dead when the terminal closes, which can come before it has reaped the
-# process: the status is only there once both have happened.
+# Waits until the command in the pane has ended; prints its exit status, or "signal N".
 wait_exit() {
-  local i st
-  for i in $(seq 1 400); do
-    st=$(tmx display -p -t t '#{?pane_dead,#{pane_dead_status}#{?pane_dead_signal,signal #{pane_dead_signal},},}')
-    if [ -n "$st" ]; then
-      echo "$st"
-      return 0
-    fi
-    sleep 0.05
-  done
-  fail "program did not end"
+  wait_file "$EXITED"
+  cat "$EXITED"
 }
 
 keys() { tmx send-keys -t t "$@"; }
@@ -85,19 +134,6 @@ wait_for_count() {
   fail "timed out waiting for $n lines with: $text"
 }
 
-# Runs the binary under a wrapper that records the terminal modes before and after, and the
-# exit status, then lingers so the pane's flags can be read.
-start_wrapped() {
-  cat >"$WORK/run.sh" <<WRAP
-stty -g >"$WORK/stty.before"
-"$BIN"
-echo \$? >"$WORK/status"
-stty -g >"$WORK/stty.after"
-sleep 30
-WRAP
-  start "bash $WORK/run.sh"
-}
-
 wait_file() {
   local i
   for i in $(seq 1 400); do
@@ -109,8 +145,8 @@ wait_file() {
 
 # The program has ended: terminal modes as before, normal screen, cursor shown, no mouse mode.
 check_restored() {
-  wait_file "$WORK/stty.after"
-  cmp -s "$WORK/stty.before" "$WORK/stty.after" || fail "terminal modes not restored"
+  wait_file "$STTY_AFTER"
+  cmp -s "$STTY_BEFORE" "$STTY_AFTER" || fail "terminal modes not restored"
   [ "$(pane_flag alternate_on)" = 0 ] || fail "still on the alternate screen"
   [ "$(pane_flag cursor_flag)" = 1 ] || fail "cursor left hidden"
   [ "$(pane_flag mouse_any_flag)" = 0 ] || fail "mouse reporting left on"
@@ -154,8 +190,9 @@ quit_yes_and_check() {
   keys y
   pass_notices
   wait_for "Coding by:"
-  wait_file "$WORK/status"
-  [ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status")"
+  local status
+  status=$(wait_exit)
+  [ "$status" = 0 ] || fail "exit status $status"
   check_restored
 }
 

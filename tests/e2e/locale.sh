@@ -31,16 +31,11 @@ quit_and_check n
 
 # TERM=dumb: a message on standard error, status 1, no alternate screen, no escape sequence.
 new_server
-cat >"$WORK/dumb.sh" <<WRAP
-env TERM=dumb "$REAL_BIN" >"$WORK/dumb.out" 2>"$WORK/dumb.err"
-echo \$? >"$WORK/dumb.status"
-sleep 30
-WRAP
-start "bash $WORK/dumb.sh"
-wait_file "$WORK/dumb.status"
-[ "$(cat "$WORK/dumb.status")" = 1 ] || fail "TERM=dumb: exit status $(cat "$WORK/dumb.status")"
-grep -q "full-screen terminal" "$WORK/dumb.err" || fail "TERM=dumb: no message: $(cat "$WORK/dumb.err")"
-[ -s "$WORK/dumb.out" ] && fail "TERM=dumb: something written to standard output"
+start "TERM=dumb \"$REAL_BIN\" >\"$CTL/dumb.out\" 2>\"$CTL/dumb.err\""
+status=$(wait_exit)
+[ "$status" = 1 ] || fail "TERM=dumb: exit status $status"
+grep -q "full-screen terminal" "$CTL/dumb.err" || fail "TERM=dumb: no message: $(cat "$CTL/dumb.err")"
+[ -s "$CTL/dumb.out" ] && fail "TERM=dumb: something written to standard output"
 [ "$(pane_flag alternate_on)" = 0 ] || fail "TERM=dumb: alternate screen"
 [ "$(pane_flag keypad_flag)" = 0 ] || fail "TERM=dumb: keypad mode sent"
 screen_text | grep -q . && fail "TERM=dumb: something shown on the terminal"

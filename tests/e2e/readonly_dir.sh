@@ -12,13 +12,16 @@ chmod 0555 "$dir"
 chmod 0755 "$WORK"
 run=("$BIN")
 if [ "$(id -u)" -eq 0 ]; then
-  command -v setpriv >/dev/null || { echo "readonly_dir: skipped (no setpriv)"; exit 0; }
+  command -v setpriv >/dev/null || skip "no setpriv"
+  # The build folder may be out of that user's reach (under /root, as in CI): a copy is not.
+  mkdir "$WORK/bin"
+  cp "$BIN" "$WORK/bin/"
+  chmod 0755 "$WORK/bin" "$WORK/bin/$(basename "$BIN")"
+  BIN="$WORK/bin/$(basename "$BIN")"
+  setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$BIN" ||
+    skip "the binary is out of reach of user 65534 even from $WORK"
   run=(setpriv --reuid=65534 --regid=65534 --clear-groups "$BIN")
 fi
-# The program must be able to reach its own binary as that user.
-setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$BIN" 2>/dev/null || [ "$(id -u)" -ne 0 ] ||
-  { echo "readonly_dir: skipped (the binary is out of reach of user 65534)"; exit 0; }
-
 start "${run[*]}" "$dir"
 pass_notices
 wait_for "Tarvex Node Application Form"
@@ -35,5 +38,4 @@ f="$dir/JOHN1993.APP"
 [ "$(tr -cd '\r' <"$f" | wc -c)" = 39 ] || { cat -A "$f" >&2; fail "not the 39 lines of the new save"; }
 [ "$(sed -n 2p "$f" | tr -d '\r')" = "JOHN SMITH" ] || fail "name not saved"
 [ "$(ls -A "$dir")" = "JOHN1993.APP" ] || fail "other files in the folder: $(ls -A "$dir")"
-chmod 0755 "$dir"
 echo "readonly_dir: ok"

@@ -4,14 +4,12 @@
 . "$(dirname "$0")/lib.sh"
 
 for sig in TERM HUP INT; do
-  rm -f "$WORK/status" "$WORK/stty.after" "$WORK/stty.before"
-  tmx kill-server 2>/dev/null || true
+  new_server
   start_wrapped
   wait_for "Vardenholm"
-  wrapper=$(pane_flag pane_pid)
-  pid=$(pgrep -P "$wrapper" -x "$(basename "$BIN")") || fail "program not found"
+  pid=$(program_pid)
   kill -"$sig" "$pid"
-  wait_file "$WORK/status"
+  status=$(wait_exit)
   check_restored
 done
 

@@ -7,12 +7,11 @@
 start_wrapped
 pass_notices
 wait_for "Tarvex Node Application Form"
-wrapper=$(pane_flag pane_pid)
-pid=$(pgrep -P "$wrapper" -x "$(basename "$BIN")") || fail "program not found"
+pid=$(program_pid)
 server=$(tmx display -p '#{pid}')
 
 kill -STOP "$server"
-trap 'kill -CONT "$server" 2>/dev/null || true; tmux -L "$SOCK" kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT
+on_exit 'kill -CONT "$server" 2>/dev/null' 
 # Each resize makes the program draw the whole screen again, until the terminal is full.
 for i in $(seq 1 60); do
   kill -WINCH "$pid"
@@ -34,6 +33,6 @@ kill -CONT "$server"
 [ -n "$ended" ] || fail "SIGTERM did not end the program (it was in $state)"
 echo "stalled_terminal: ended ${ended} ms after SIGTERM (was in $state)"
 [ "$ended" -lt 1000 ] || fail "took ${ended} ms to end"
-wait_file "$WORK/stty.after"
-cmp -s "$WORK/stty.before" "$WORK/stty.after" || fail "terminal modes not restored"
+wait_file "$STTY_AFTER"
+cmp -s "$STTY_BEFORE" "$STTY_AFTER" || fail "terminal modes not restored"
 echo "stalled_terminal: ok"
