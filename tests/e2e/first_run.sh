@@ -14,8 +14,10 @@ pass_notices
 wait_for "Tarvex Node Application Form"
 top=$(screen_text | sed -n 2p)
 [ "${top:2:1}" = "╔" ] || fail "form frame corner missing: '$top'"
-screen_text | sed -n 23p | grep -q "Ctrl F10 to quit/save" || fail "bottom hint missing"
-screen_text | sed -n 4p | grep -q "Your Name:" || fail "label missing"
+wait_for "Ctrl F10 to quit/save" "bottom hint missing"
+screen_text | sed -n 23p | grep -q "Ctrl F10 to quit/save" || fail "bottom hint not on row 23"
+wait_for "Your Name:" "label missing"
+screen_text | sed -n 4p | grep -q "Your Name:" || fail "label not on row 4"
 # Colours: the title light cyan (96) on red (41) in the cyan frame (36); the shadow below the
 # window black (40) on columns 4 to 78 of row 24, with the blue screen on either side.
 before_title=$(screen_ansi | sed -n 2p | sed 's/Tarvex Node Application Form.*//')

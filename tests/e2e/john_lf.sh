@@ -10,7 +10,7 @@ pass_notices
 wait_for "Tarvex Node Application Form"
 keys C-F5            # the only application file: loaded at once
 wait_for "The Board"
-screen_text | grep -q "JOHN" || fail "loaded name not shown"
+wait_for "JOHN" "loaded name not shown"
 
 keys C-F10           # saved over the file it came from
 wait_for "SAVE Application:"
@@ -25,8 +25,8 @@ line2=$(sed -n 2p "$WORK/JOHN1993.APP" | od -An -c | tr -s ' ')
 keys C-F5
 wait_for "The Board"
 screen_text | grep -q "Input past end of file" && fail "the saved file did not load"
-screen_text | grep -q "1-222-333-1993" || fail "phone of the reloaded file not shown"
-screen_text | grep -q "JOHN" || fail "name of the reloaded file not shown"
+wait_for "1-222-333-1993" "phone of the reloaded file not shown"
+wait_for "JOHN" "name of the reloaded file not shown"
 
 quit_and_check n
 echo "john_lf: ok"

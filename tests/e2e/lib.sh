@@ -93,14 +93,15 @@ fail() {
   exit 1
 }
 
-# Waits (up to 20 s) until the screen shows a text.
+# Waits (up to 20 s) until the screen shows a text; fails with the message given second, if any.
+# A window's animation draws it step by step, so what is below it comes back a moment later.
 wait_for() {
-  local text=$1 i
+  local text=$1 what=${2:-} i
   for i in $(seq 1 400); do
     if screen_text | grep -qF -- "$text"; then return 0; fi
     sleep 0.05
   done
-  fail "timed out waiting for: $text"
+  fail "${what:+$what: }timed out waiting for: $text"
 }
 
 # Waits until the command in the pane has ended; prints its exit status, or "signal N".

@@ -10,14 +10,14 @@ pass_notices
 wait_for "Tarvex Node Application Form"
 keys C-F5
 wait_for "*.APP"
-screen_text | grep -q "ALPHA.APP" || fail "ALPHA.APP not listed"
-screen_text | grep -q "BETA.APP" || fail "BETA.APP not listed"
+wait_for "ALPHA.APP" "ALPHA.APP not listed"
+wait_for "BETA.APP" "BETA.APP not listed"
 title=$(screen_text | grep -F "*.APP")
 echo "$title" | grep -qF 'C:\' || fail "title does not show the directory: $title"
 keys Right
 keys Enter
 wait_for "BOB BETA"
-screen_text | grep -q "1-555-555-0202" || fail "phone of the loaded file not shown"
+wait_for "1-555-555-0202" "phone of the loaded file not shown"
 screen_text | grep -q "ALICE" && fail "values of the first file shown"
 
 quit_and_check n

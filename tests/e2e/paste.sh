@@ -10,7 +10,7 @@ keys Down Down Down Down
 printf '12 Main St, 45°N\nFlat 3' | tmx load-buffer -
 tmx paste-buffer -p -t t
 wait_for "Flat 3"
-screen_text | grep -q "Address: 12 Main St, 45N" || fail "pasted address not typed"
+wait_for "Address: 12 Main St, 45N" "pasted address not typed"
 screen_text | grep -q "SAVE Application:" && fail "a pasted character acted as Ctrl F10"
 quit_and_check n
 echo "paste: ok"

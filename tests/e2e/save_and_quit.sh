@@ -16,8 +16,8 @@ sleep 0.3
 screen_text | grep -q "KEYBOARD HELP" || fail "help closed on a key other than C"
 keys c
 for i in $(seq 1 100); do screen_text | grep -q "KEYBOARD HELP" || break; sleep 0.05; done
-screen_text | grep -q "12/31/99" || fail "birth date not shown as typed"
-screen_text | grep -q "1-222-333-1993" || fail "phone not shown as typed"
+wait_for "12/31/99" "birth date not shown as typed"
+wait_for "1-222-333-1993" "phone not shown as typed"
 
 answer_save y
 wait_for "QUIT Application:"
