@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/real_platform.h"
-#include "platform/terminal.h"
+#include "terminal/real_platform.h"
+#include "terminal/tty.h"
 #include "support/pty.h"
 #include "support/terminal_modes.h"
 
