@@ -21,13 +21,13 @@ void wait_for_answer(Screen& s, Confirmations& answers) {
 
 // "<verb> (" then a blinking "Y/N" then "): ", leaving the cursor where the answer goes.
 void write_prompt(Screen& s, int row, int col, const char* verb) {
-  set_colour(s, 15);
+  set_colour(s, kWhite);
   move_cursor(s, row, col);
   write_text(s, verb);
   write_text(s, " (");
-  set_colour(s, 31);
+  set_colour(s, kBlink + kWhite);
   write_text(s, "Y/N");
-  set_colour(s, 15);
+  set_colour(s, kWhite);
   write_text(s, "): ");
 }
 
@@ -49,7 +49,7 @@ struct Question {
 
 void ask(Screen& s, const Question& q, Confirmations& answers) {
   open_window(s, q.top, q.left, q.height, 25, q.attribute, 4, 1, kWindowSpeed);
-  set_colour(s, 14, 0);
+  set_colour(s, kYellow, kBlack);
   move_cursor(s, q.top, q.left + 1);
   write_text(s, q.title);
   write_prompt(s, q.top + 2, q.left + 5, q.verb);

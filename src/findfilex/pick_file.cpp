@@ -21,77 +21,72 @@ constexpr int kMaxEntries = 60;
 constexpr int kColumns = 4;
 constexpr int kNameWidth = 12;
 constexpr int kMessageTop = 9;
+// The grid's colours: black on cyan, the chosen name yellow on black; on a monochrome display
+// black on white, the chosen name bright white on black.
+constexpr std::uint8_t kGridColour = 0x30;
+constexpr std::uint8_t kChosenColour = 0x0E;
+constexpr std::uint8_t kGridMono = 0x70;
+constexpr std::uint8_t kChosenMono = 0x0F;
+
+using Entries = std::array<PickerEntry, kMaxEntries + 1>;  // entries 1 to 60
 
 std::string padded(std::string name) {
   name.resize(std::max<std::size_t>(name.size(), kNameWidth), ' ');
   return name;
 }
 
-}  // namespace
-
-std::string pick_file(Screen& s, std::string mask) {
-  Dos& dos = s.pc.dos();
-
-  // Start.
-  std::array<PickerEntry, kMaxEntries + 1> list{};  // entries 1 to 60
-  const int mouse_flag = s.pc.mouse_reset() ? -1 : 0;
-  std::string result;
-  std::string mask_text = mask.empty() ? std::string("*.*") : std::move(mask);
-  const std::string remembered = current_drive_and_directory(dos);
-  const Dos::Place started_in = dos.place();
-
-  // Splitting the argument into directory part and mask.
-  if (mask_text.size() == 2 && mask_text[1] == ':') mask_text += '\\';
-  if (mask_text.size() >= 3 && mask_text[1] == ':' && mask_text[2] != '\\') mask_text.insert(2, 1, '\\');
+// The argument split into a directory part (the current one when it names none) and a mask.
+struct MaskParts {
   std::string directory;
   std::string file_mask;
+};
+MaskParts split_mask(Dos& dos, std::string mask, const std::string& current) {
+  std::string mask_text = mask.empty() ? std::string("*.*") : std::move(mask);
+  if (mask_text.size() == 2 && mask_text[1] == ':') mask_text += '\\';
+  if (mask_text.size() >= 3 && mask_text[1] == ':' && mask_text[2] != '\\') mask_text.insert(2, 1, '\\');
+  MaskParts parts;
   if (directory_exists(dos, mask_text)) {
-    directory = mask_text;
-    file_mask = "*.*";
+    parts.directory = mask_text;
+    parts.file_mask = "*.*";
   } else {
     const std::size_t slash = mask_text.rfind('\\');
     if (slash == std::string::npos) {
-      file_mask = mask_text;
+      parts.file_mask = mask_text;
     } else {
-      directory = mask_text.substr(0, slash + 1);
-      file_mask = mask_text.substr(slash + 1);
+      parts.directory = mask_text.substr(0, slash + 1);
+      parts.file_mask = mask_text.substr(slash + 1);
     }
   }
-  if (directory.empty()) directory = remembered;
-  if (directory.size() > 3 && directory.back() == '\\') directory.pop_back();
+  if (parts.directory.empty()) parts.directory = current;
+  if (parts.directory.size() > 3 && parts.directory.back() == '\\') parts.directory.pop_back();
+  return parts;
+}
 
-  const auto finish = [&] {
-    dos.go_back(started_in);
-    if (!result.empty()) result = to_upper(directory) + result;
-    return result;
-  };
-  const auto fail = [&](const char* message) {
-    message_dialogue(s, kMessageTop, message, 0, mouse_flag);
-    return finish();
-  };
-
-  // Checks.
-  if (!directory_exists(dos, directory)) return fail("Illegal drive or directory!");
-  if (!is_legal_file_name(file_mask)) return fail("Not a legal filename!");
-
-  // Search.
-  change_drive_and_directory(dos, directory);
+// The names in the current directory that match, padded, in entries 1 to the count returned
+// (at most kMaxEntries; 0 when none matches).
+int find_matches(Dos& dos, const std::string& file_mask, Entries& list) {
   std::string name;
-  if (!dos.find_first(file_mask, name)) return fail("No match found!");
+  if (!dos.find_first(file_mask, name)) return 0;
   int count = 0;
   do {
     list[static_cast<std::size_t>(++count)].name = padded(name);
   } while (count < kMaxEntries && dos.find_next(name));
-  // A directory part always ends in a backslash here, so that the name can follow it; a short
-  // relative part such as "AB" gets one too.
-  if (directory.empty() || directory.back() != '\\') directory += '\\';
+  return count;
+}
 
-  if (count == 1) {
-    result = list[1].name;
-    return finish();
-  }
+// The grid window: its colours, and the entries drawn in their cells.
+struct Grid {
+  std::uint8_t normal = 0;
+  std::uint8_t highlight = 0;
+};
 
-  // Layout.
+void show_entry(Screen& s, const PickerEntry& e, std::uint8_t attribute) {
+  direct_write(s, e.row, e.column, e.name, attribute);
+}
+
+// Places the entries in rows of kColumns, opens a window just big enough (5 to 15 rows) with
+// the title centred on its top, and draws the entries, the first one highlighted.
+Grid open_grid(Screen& s, Entries& list, int count, const std::string& title_text) {
   const int rows = std::clamp(count / kColumns + 1, 5, 15);
   const int top = 21 - rows;
   for (int k = 1; k <= rows * kColumns; ++k) {
@@ -99,23 +94,22 @@ std::string pick_file(Screen& s, std::string mask) {
     list[static_cast<std::size_t>(k)].column = 14 + 14 * ((k - 1) % kColumns);
   }
   const bool colour = display_is_colour(s) != 0;
-  const std::uint8_t normal = colour ? 48 : 112;
-  const std::uint8_t highlight = colour ? 14 : 15;
+  const Grid grid{colour ? kGridColour : kGridMono, colour ? kChosenColour : kChosenMono};
 
-  open_window(s, top, 11, rows + 2, 60, normal, 1, 4, 1);
-  std::string title = to_upper(" " + directory + file_mask + " ");
+  open_window(s, top, 11, rows + 2, 60, grid.normal, 1, 4, 1);
+  std::string title = to_upper(" " + title_text + " ");
   if (title.size() > 50) title = title.substr(0, 49) + " ";
-  direct_write(s, top, 40 - static_cast<int>(title.size()) / 2, title, normal);
+  direct_write(s, top, 40 - static_cast<int>(title.size()) / 2, title, grid.normal);
 
-  const auto show = [&](int k, std::uint8_t attribute) {
-    const PickerEntry& e = list[static_cast<std::size_t>(k)];
-    direct_write(s, e.row, e.column, e.name, attribute);
-  };
-  for (int k = 1; k <= count; ++k) show(k, normal);
+  for (int k = 1; k <= count; ++k) show_entry(s, list[static_cast<std::size_t>(k)], grid.normal);
+  show_entry(s, list[1], grid.highlight);
+  return grid;
+}
+
+// Moves the highlight with the cursor keys until Enter chooses an entry or Esc gives up; closes
+// the window. The entry chosen, or 0.
+int choose(Screen& s, const Entries& list, int count, const Grid& grid) {
   int selection = 1;
-  show(selection, highlight);
-
-  // Key loop.
   for (;;) {
     // A plain key's character code, or minus an extended key's scan code.
     const int key = read_key_code(s);
@@ -129,19 +123,58 @@ std::string pick_file(Screen& s, std::string mask) {
     } else if (key == -keys::kScanLeft) {
       next = selection - 1;
     } else if (key == keys::kCodeEnter) {
-      result = list[static_cast<std::size_t>(selection)].name;
       close_window(s, 1);
-      break;
+      return selection;
     } else if (key == keys::kCodeEsc) {
       close_window(s, 1);
-      break;
+      return 0;
     }
     if (next != selection && next >= 1 && next <= count) {
-      show(selection, normal);
+      show_entry(s, list[static_cast<std::size_t>(selection)], grid.normal);
       selection = next;
-      show(selection, highlight);
+      show_entry(s, list[static_cast<std::size_t>(selection)], grid.highlight);
     }
   }
+}
+
+}  // namespace
+
+std::string pick_file(Screen& s, std::string mask) {
+  Dos& dos = s.pc.dos();
+  const int mouse_flag = s.pc.mouse_reset() ? -1 : 0;
+  const Dos::Place started_in = dos.place();
+  MaskParts parts = split_mask(dos, std::move(mask), current_drive_and_directory(dos));
+  std::string& directory = parts.directory;
+
+  std::string result;
+  const auto finish = [&] {
+    dos.go_back(started_in);
+    if (!result.empty()) result = to_upper(directory) + result;
+    return result;
+  };
+  const auto fail = [&](const char* message) {
+    message_dialogue(s, kMessageTop, message, 0, mouse_flag);
+    return finish();
+  };
+
+  if (!directory_exists(dos, directory)) return fail("Illegal drive or directory!");
+  if (!is_legal_file_name(parts.file_mask)) return fail("Not a legal filename!");
+
+  change_drive_and_directory(dos, directory);
+  Entries list{};
+  const int count = find_matches(dos, parts.file_mask, list);
+  if (count == 0) return fail("No match found!");
+  // A directory part always ends in a backslash here, so that the name can follow it; a short
+  // relative part such as "AB" gets one too.
+  if (directory.empty() || directory.back() != '\\') directory += '\\';
+
+  if (count == 1) {
+    result = list[1].name;
+    return finish();
+  }
+  const Grid grid = open_grid(s, list, count, directory + parts.file_mask);
+  const int chosen = choose(s, list, count, grid);
+  if (chosen != 0) result = list[static_cast<std::size_t>(chosen)].name;
   return finish();
 }
 

@@ -160,6 +160,22 @@ struct Editor {
   }
 };
 
+// What the editor does next: step over a separator, or what the next key says; a character
+// to type comes in `typed`.
+Action next_action(Editor& e, char& typed) {
+  // A separator is stepped over without a key; the last column never holds one, and the
+  // check keeps a malformed mask from stalling the editor there.
+  if (e.separator_at(e.offset()) && e.col < e.last_col()) return Action::right;
+  const std::string key = next_key(e.s);
+  if (key.size() == 2 && key[0] == '\0') return extended_action(static_cast<unsigned char>(key[1]));
+  const auto code = static_cast<unsigned char>(key[0]);
+  const Action action = plain_action(code);
+  if (action != Action::type) return action;
+  if (!field_accepts(e.f.type[e.field], code)) return Action::none;  // a character the field refuses is dropped
+  typed = key[0];
+  return action;
+}
+
 }  // namespace
 
 void edit_form(Screen& s, FieldTable& fields, bool& load_requested, bool& clear_requested) {
@@ -182,29 +198,8 @@ void edit_form(Screen& s, FieldTable& fields, bool& load_requested, bool& clear_
     move_cursor(s, fields.row[e.field], e.col);
     set_cursor(s, 1, e.cursor_start, e.cursor_stop);
 
-    Action action = Action::none;
     char typed = 0;
-    // A separator is stepped over without a key; the last column never holds one, and the
-    // check keeps a malformed mask from stalling the editor there.
-    if (e.separator_at(e.offset()) && e.col < e.last_col()) {
-      action = Action::right;
-    } else {
-      const std::string key = next_key(s);
-      if (key.size() == 2 && key[0] == '\0') {
-        action = extended_action(static_cast<unsigned char>(key[1]));
-      } else {
-        const auto code = static_cast<unsigned char>(key[0]);
-        action = plain_action(code);
-        if (action == Action::type) {
-          if (field_accepts(fields.type[e.field], code)) {
-            typed = key[0];
-          } else {
-            action = Action::none;  // a character the field refuses is dropped
-          }
-        }
-      }
-    }
-
+    const Action action = next_action(e, typed);
     switch (action) {
       case Action::none: break;
       case Action::type: e.type(typed); break;

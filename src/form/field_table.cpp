@@ -51,7 +51,7 @@ void write_labels(Screen& s, int first, int last) {
 
 // The YES/NO answer hint, in its own foreground, then back to the labels' one.
 void write_hint(Screen& s, int row, int col) {
-  set_colour(s, 7);
+  set_colour(s, kGrey);
   write_text_at(s, row, col, "YES/NO");
   set_colour(s, kLabelForeground);
 }
@@ -103,10 +103,10 @@ const char* field_type_takes(int type) {
 }
 
 void draw_form(Screen& s) {
-  set_colour(s, 11, 4);
+  set_colour(s, kLightCyan, kRed);
   write_text_at(s, 2, 26, "Tarvex Node Application Form");
-  // Background 8 shows as black.
-  set_colour(s, kLabelForeground, 8);
+  // Dark grey shows as black behind the labels.
+  set_colour(s, kLabelForeground, kDarkGrey);
   write_labels(s, 1, 11);
   write_hint(s, 13, 59);
   write_labels(s, 12, 14);
@@ -114,7 +114,7 @@ void draw_form(Screen& s) {
   write_labels(s, 15, 18);
   write_hint(s, 19, 39);
   write_labels(s, 19, 20);
-  set_colour(s, 14);
+  set_colour(s, kYellow);
   write_text_at(s, 2, 5, " F1 for help ");
   write_text_at(s, 23, 53, " Ctrl F10 to quit/save ");
 }

@@ -27,15 +27,15 @@ constexpr HelpLine kHelpLines[] = {
 
 void show_keyboard_help(Screen& s) {
   open_window(s, 3, 20, 16, 40, 14, 1, 2, -1);
-  set_colour(s, 15, 0);
+  set_colour(s, kWhite, kBlack);
   move_cursor(s, 4, 22);
   write_text(s, "KEYBOARD HELP");
-  set_colour(s, 7);
+  set_colour(s, kGrey);
   for (const HelpLine& line : kHelpLines) {
     move_cursor(s, line.row, 22);
     write_text(s, line.text);
   }
-  set_colour(s, 30);  // blinking yellow, on the bottom frame row
+  set_colour(s, kBlink + kYellow);  // on the bottom frame row
   move_cursor(s, 18, 35);
   write_text(s, "(C)ontinue");
   set_cursor(s, 0);

@@ -384,7 +384,15 @@ int Dos::write_sync_close(int fd, std::string_view bytes, bool trim) const {
   return err != 0 ? err : close_err;
 }
 
-DosError Dos::write_file(const std::string& path, std::string_view bytes) {
+// The file a save writes: the host path of the file it creates or replaces (through a link, the
+// file the link leads to), and whether one is there already, with its mode and owner.
+struct Dos::SaveTarget {
+  fs::path path;
+  bool replacing = false;
+  struct stat old {};
+};
+
+DosError Dos::save_target(const std::string& path, SaveTarget& target) const {
   const Resolved r = resolve(path);
   if (r.error != DosError::ok) return r.error;
   if (r.names.empty()) return DosError::access_denied;  // the root is a directory
@@ -393,28 +401,27 @@ DosError Dos::write_file(const std::string& path, std::string_view bytes) {
   std::error_code ec;
   if (r.existing < parents || !fs::is_directory(dir, ec)) return DosError::path_not_found;
 
-  fs::path target = dir / r.names.back();
-  struct stat old {};
-  const bool replacing = r.existing == r.names.size() && ::stat(target.c_str(), &old) == 0;
-  if (replacing) {
-    if (!S_ISREG(old.st_mode)) return DosError::access_denied;
+  target.path = dir / r.names.back();
+  target.replacing = r.existing == r.names.size() && ::stat(target.path.c_str(), &target.old) == 0;
+  if (target.replacing) {
+    if (!S_ISREG(target.old.st_mode)) return DosError::access_denied;
     // A read-only file stays as it is, as DOS keeps it.
-    if (::access(target.c_str(), W_OK) != 0) return dos_error_from_errno(errno);
+    if (::access(target.path.c_str(), W_OK) != 0) return dos_error_from_errno(errno);
     // Through a link the file it leads to is replaced, not the link.
-    if (fs::is_symlink(fs::symlink_status(target, ec))) {
-      const fs::path real = fs::canonical(target, ec);
-      if (!ec) target = real;
+    if (fs::is_symlink(fs::symlink_status(target.path, ec))) {
+      const fs::path real = fs::canonical(target.path, ec);
+      if (!ec) target.path = real;
     }
   }
-  const fs::path target_dir = target.parent_path();
+  return DosError::ok;
+}
 
-  FileSizeSignalIgnored no_size_signal;
-  remove_abandoned_saves(target_dir);
+int Dos::create_locked_temporary(const fs::path& dir, fs::path& temp) const {
+  remove_abandoned_saves(dir);
   static std::atomic<unsigned> serial{0};
-  fs::path temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = target_dir / (std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+    temp = dir / (std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(serial++));
     fd = step(SaveStep::create,
               [&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
     if (fd < 0) {
@@ -431,20 +438,10 @@ DosError Dos::write_file(const std::string& path, std::string_view bytes) {
       errno = EEXIST;
     }
   }
-  if (fd < 0) {
-    const int err = errno;
-    // A directory that takes no new name, over a file that can be written: rewritten in place.
-    if (replacing && (err == EACCES || err == EPERM)) return rewrite_in_place(target, bytes);
-    if (err == ENOSPC && no_inode_left(target_dir)) return DosError::too_many_files;
-    return err == ENOENT ? DosError::path_not_found : dos_error_from_errno(err);
-  }
-  if (replacing && (::fchmod(fd, old.st_mode & 07777) != 0 || ::fchown(fd, old.st_uid, old.st_gid) != 0)) {
-    // The new file could not take the old one's owner or mode: the old file is rewritten
-    // instead, which keeps both.
-    ::unlink(temp.c_str());
-    ::close(fd);
-    return rewrite_in_place(target, bytes);
-  }
+  return fd;
+}
+
+DosError Dos::commit(int fd, const fs::path& temp, const fs::path& target, std::string_view bytes) const {
   // The lock lives on the open file, so a second descriptor keeps it past the close below.
   const int lock_fd = ::dup(fd);
   int err = write_sync_close(fd, bytes, false);
@@ -454,13 +451,39 @@ DosError Dos::write_file(const std::string& path, std::string_view bytes) {
   if (err != 0) return dos_error_from_errno(err);
   // The file is in place already; a directory that cannot be synced changes nothing about that.
   step(SaveStep::sync_directory, [&] {
-    const int dfd = ::open(target_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dfd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0) return -1;
     const int rc = ::fsync(dfd);
     ::close(dfd);
     return rc;
   });
   return DosError::ok;
+}
+
+DosError Dos::write_file(const std::string& path, std::string_view bytes) {
+  SaveTarget target;
+  if (const DosError err = save_target(path, target); err != DosError::ok) return err;
+  const fs::path target_dir = target.path.parent_path();
+
+  FileSizeSignalIgnored no_size_signal;
+  fs::path temp;
+  const int fd = create_locked_temporary(target_dir, temp);
+  if (fd < 0) {
+    const int err = errno;
+    // A directory that takes no new name, over a file that can be written: rewritten in place.
+    if (target.replacing && (err == EACCES || err == EPERM)) return rewrite_in_place(target.path, bytes);
+    if (err == ENOSPC && no_inode_left(target_dir)) return DosError::too_many_files;
+    return err == ENOENT ? DosError::path_not_found : dos_error_from_errno(err);
+  }
+  const struct stat& old = target.old;
+  if (target.replacing && (::fchmod(fd, old.st_mode & 07777) != 0 || ::fchown(fd, old.st_uid, old.st_gid) != 0)) {
+    // The new file could not take the old one's owner or mode: the old file is rewritten
+    // instead, which keeps both.
+    ::unlink(temp.c_str());
+    ::close(fd);
+    return rewrite_in_place(target.path, bytes);
+  }
+  return commit(fd, temp, target.path, bytes);
 }
 
 DosError Dos::open_for_reading(const std::string& path, DosReader& reader) {

@@ -155,6 +155,16 @@ class Dos {
   // Runs one step of a save, or fails it with the injected errno.
   template <typename Call>
   auto step(SaveStep which, Call call) const -> decltype(call());
+  // The three parts of write_file. The file a save writes, checked: ok, or why it cannot be.
+  struct SaveTarget;
+  DosError save_target(const std::string& path, SaveTarget& target) const;
+  // Creates a temporary file in dir under a fresh name, locked: its descriptor, or -1 with errno
+  // set. Takes away what killed saves left there first.
+  int create_locked_temporary(const std::filesystem::path& dir, std::filesystem::path& temp) const;
+  // Writes the bytes to the temporary file, syncs it and renames it over the target; removes it
+  // on a failure.
+  DosError commit(int fd, const std::filesystem::path& temp, const std::filesystem::path& target,
+                  std::string_view bytes) const;
   // Writes the bytes to fd, trims the file to them if asked, syncs and closes fd (in any case).
   // The errno value of the first step that failed, or 0.
   int write_sync_close(int fd, std::string_view bytes, bool trim) const;

@@ -57,27 +57,25 @@ void wait_mouse_change(Screen& s) {
   }
 }
 
-}  // namespace
+using SavedRows = std::array<Cell, kSavedRows * kScreenCols>;
 
-int message_dialogue(Screen& s, int top_row, std::string_view message, int colour, int mouse_flag) {
-  const int rows = kScreenRows;
-  int r = static_cast<std::int16_t>(top_row);
-  r = std::clamp(r, 1, rows - kBoxRows);
-
-  std::uint8_t box_attr = static_cast<std::uint8_t>(colour & 0xFF);
-  if (static_cast<std::int16_t>(colour) == 0) box_attr = s.pc.video_mode() == 7 ? kMonoColour : kDefaultColour;
-
-  bool mouse = false;
-  if (static_cast<std::int16_t>(mouse_flag) != 0) mouse = s.pc.mouse_reset();
-
-  const CursorState saved_cursor = hide_shown_cursor(s);
-
-  const int first = r - 1;  // 0-based row of the box's first line
-  std::array<Cell, kSavedRows * kScreenCols> saved{};
+// The rows the box and its shadow cover, from the box's first row (0-based).
+SavedRows save_rows(Screen& s, int first) {
+  SavedRows saved{};
   for (int row = 0; row < kSavedRows; ++row)
     for (int col = 0; col < kScreenCols; ++col)
       saved[static_cast<std::size_t>(row * kScreenCols + col)] = s.pc.cell(first + row, col);
+  return saved;
+}
 
+void restore_rows(Screen& s, int first, const SavedRows& saved) {
+  for (int row = 0; row < kSavedRows; ++row)
+    for (int col = 0; col < kScreenCols; ++col)
+      s.pc.cell(first + row, col) = saved[static_cast<std::size_t>(row * kScreenCols + col)];
+}
+
+// The box in its colour with its shadow, the message (cut to kMessageMax) and the button.
+void draw_box(Screen& s, int first, std::string_view message, std::uint8_t box_attr) {
   const auto image = box_image();
   for (int row = 0; row < kBoxRows; ++row)
     for (int col = 0; col < kBoxCols; ++col)
@@ -97,14 +95,13 @@ int message_dialogue(Screen& s, int top_row, std::string_view message, int colou
 
   for (int col = kButtonFirstCol; col <= kButtonLastCol; ++col)
     set_attribute(s.pc.cell(first + 5, col - 1), kButtonAttribute);
+}
 
+// Waits for Enter, or (with the mouse) a left click on the button released; other keys are
+// read and dropped. r: the box's 1-based top row.
+void wait_for_okay(Screen& s, int r, bool mouse) {
   const int target_top = 8 * (r + 4);
   const int target_bottom = target_top + 8;
-  if (mouse) s.pc.mouse_enable(true);
-
-  flush_keys(s);
-  s.pc.bell();
-
   for (;;) {
     if (mouse) {
       const MouseState m = s.pc.mouse_state();
@@ -112,7 +109,7 @@ int message_dialogue(Screen& s, int top_row, std::string_view message, int colou
         const bool inside = m.x >= kTargetLeft && m.x <= kTargetRight && m.y >= target_top && m.y <= target_bottom;
         if (inside) {
           while (s.pc.mouse_state().left) wait_mouse_change(s);
-          break;
+          return;
         }
         // Held down elsewhere: look again once the mouse changes, keys stay waiting.
         wait_mouse_change(s);
@@ -121,18 +118,36 @@ int message_dialogue(Screen& s, int top_row, std::string_view message, int colou
     }
     if (s.pc.key_waiting()) {
       const std::string key = s.pc.read_key();
-      if (key == keys::kEnter) break;
+      if (key == keys::kEnter) return;
       continue;
     }
     s.pc.wait_input();
   }
+}
 
+}  // namespace
+
+int message_dialogue(Screen& s, int top_row, std::string_view message, int colour, int mouse_flag) {
+  const int r = std::clamp<int>(static_cast<std::int16_t>(top_row), 1, kScreenRows - kBoxRows);
+
+  std::uint8_t box_attr = static_cast<std::uint8_t>(colour & 0xFF);
+  if (static_cast<std::int16_t>(colour) == 0) box_attr = s.pc.video_mode() == 7 ? kMonoColour : kDefaultColour;
+
+  bool mouse = false;
+  if (static_cast<std::int16_t>(mouse_flag) != 0) mouse = s.pc.mouse_reset();
+
+  const CursorState saved_cursor = hide_shown_cursor(s);
+  const int first = r - 1;  // 0-based row of the box's first line
+  const SavedRows saved = save_rows(s, first);
+  draw_box(s, first, message, box_attr);
+
+  if (mouse) s.pc.mouse_enable(true);
+  flush_keys(s);
+  s.pc.bell();
+  wait_for_okay(s, r, mouse);
   if (mouse) s.pc.mouse_enable(false);
 
-  for (int row = 0; row < kSavedRows; ++row)
-    for (int col = 0; col < kScreenCols; ++col)
-      s.pc.cell(first + row, col) = saved[static_cast<std::size_t>(row * kScreenCols + col)];
-
+  restore_rows(s, first, saved);
   show_cursor_again(s, saved_cursor);
   return 0;
 }

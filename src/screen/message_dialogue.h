@@ -7,6 +7,10 @@ namespace nodeapp {
 
 struct Screen;
 
+// top_row: the box's 1-based top row, brought within the screen; message: up to 40 characters
+// are shown; colour: the box's colour byte, 0 for the default (yellow on red, black on grey on
+// a monochrome display); mouse_flag: not 0 to take a click on the button too, where there is a
+// mouse. The keys typed before it opens are dropped. Returns 0.
 int message_dialogue(Screen& s, int top_row, std::string_view message, int colour, int mouse_flag);
 
 }  // namespace nodeapp

@@ -28,6 +28,26 @@ struct Screen {
   WindowStack windows;
 };
 
+// The PC's colour numbers for set_colour. A foreground of kBlink and up blinks (kBlink +
+// kYellow: blinking yellow); a background of 8 and up shows as the number less 8.
+inline constexpr int kBlack = 0;
+inline constexpr int kBlue = 1;
+inline constexpr int kGreen = 2;
+inline constexpr int kCyan = 3;
+inline constexpr int kRed = 4;
+inline constexpr int kMagenta = 5;
+inline constexpr int kBrown = 6;
+inline constexpr int kGrey = 7;
+inline constexpr int kDarkGrey = 8;
+inline constexpr int kLightBlue = 9;
+inline constexpr int kLightGreen = 10;
+inline constexpr int kLightCyan = 11;
+inline constexpr int kLightRed = 12;
+inline constexpr int kLightMagenta = 13;
+inline constexpr int kYellow = 14;
+inline constexpr int kWhite = 15;
+inline constexpr int kBlink = 16;
+
 // The attribute byte of a colour pair: blink bit, background mod 8, foreground mod 16.
 std::uint8_t colour_attribute(int foreground, int background);
 std::uint8_t current_attribute(const Screen& s);

@@ -29,7 +29,7 @@ void start_up(Application& app) {
   Screen& s = app.screen;
   app.fields = create_field_table();
   move_cursor(s, 1, 1);
-  set_colour(s, 0, 1);
+  set_colour(s, kBlack, kBlue);
   clear_screen(s);
   title_animation(s);
   show_notices(s);
@@ -62,7 +62,7 @@ void closing_sequence(Application& app) {
   close_window(s, -1);
   show_notices(s);
   credits_screen(s);
-  set_colour(s, 7, 0);
+  set_colour(s, kGrey, kBlack);
   clear_screen(s);
 }
 

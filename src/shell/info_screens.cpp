@@ -16,12 +16,7 @@ constexpr int kTitleLastRow = 23;
 constexpr int kDark = 0;
 constexpr int kLit = 15;
 
-constexpr int kBlinkingYellow = 30;
-constexpr int kWhite = 15;
-constexpr int kRed = 4;
-constexpr int kYellow = 14;
-constexpr int kGrey = 7;
-constexpr int kBlack = 0;
+constexpr int kBlinkingYellow = kBlink + kYellow;
 
 constexpr std::string_view kVersion = "Version 1.0";
 constexpr std::string_view kPrompt = "(C)ontinue";
