@@ -21,6 +21,6 @@ int main(int argc, char** argv) {
   const int status = nodeapp::run_application(*pc, failure_text);
   pc->restore();
   // The failure was shown on the alternate screen, which is gone now: say it again here.
-  if (status != 0) std::fprintf(stderr, "nodeapp: %s\n", failure_text.c_str());
+  if (!failure_text.empty()) std::fprintf(stderr, "nodeapp: %s\n", failure_text.c_str());
   return status;
 }

@@ -40,6 +40,14 @@ struct MouseState {
   bool left = false;
 };
 
+// Thrown by a platform's reads and waits when the user ends the run where the form cannot be
+// seen (Ctrl C or Esc behind the terminal's size notice); the program then ends with `status`.
+struct EndRequest {
+  int status;
+};
+inline constexpr int kCtrlCStatus = 130;  // what a shell shows for a program ended by Ctrl C
+inline constexpr int kEscStatus = 1;
+
 class Platform {
  public:
   virtual ~Platform() = default;

@@ -84,6 +84,9 @@ int run_application(Platform& pc, std::string& failure_text) {
     closing_sequence(app);
   } catch (const Failure& failure) {
     return end_with_failure(app, failure, failure_text);
+  } catch (const EndRequest& end) {
+    // Ended from behind the size notice: nothing of the closing sequence could be seen.
+    return end.status;
   } catch (const std::bad_alloc&) {
     // An allocation that fails anywhere ends the run like any other failure.
     return end_with_failure(app, Failure(FailureCode::out_of_memory, "run_application"), failure_text);

@@ -32,7 +32,8 @@ void closing_sequence(Application& app);
 
 // The whole run. Returns 0 after a normal end; 1 after a failure, which has been reported on the
 // screen and whose text `failure_text` then holds, so that it can be shown again once the
-// terminal is back to normal.
+// terminal is back to normal; the status of an EndRequest (Ctrl C or Esc behind the size
+// notice) when the platform raised one.
 int run_application(Platform& pc, std::string& failure_text);
 
 }  // namespace nodeapp

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "platform/keys.h"
 #include "platform/pc_clock.h"
 
 namespace nodeapp {
@@ -114,8 +115,16 @@ void RealPlatform::pump() {
   if (!input_.empty()) decoder_->feed(input_, now, events_);
   decoder_->expire(now, events_);
   if (!writer_.synchronized_output && decoder_->sync_output_reported()) writer_.synchronized_output = true;
-  // Behind the size notice the form cannot be seen: what is typed or clicked there is not taken.
-  if (screen_hidden()) return;
+  // Behind the size notice the form cannot be seen: what is typed or clicked there is not taken,
+  // but Ctrl C and Esc end the run, as the notice says.
+  if (screen_hidden()) {
+    for (const auto& e : events_) {
+      if (e.kind != InputEvent::Kind::key) continue;
+      if (e.key == keys::plain(3)) throw EndRequest{kCtrlCStatus};
+      if (e.key == keys::kEsc) throw EndRequest{kEscStatus};
+    }
+    return;
+  }
   for (auto& e : events_) {
     if (e.kind == InputEvent::Kind::key) {
       // The console's function keys carry no modifiers: those held now are the key's.

@@ -18,6 +18,8 @@
 // restore() also runs from the destructor and at exit(); the signals of tty.h
 // (kEndingSignals) give the terminal back before the process goes. A failed write to the
 // terminal means it is gone: the platform gives back what it can and ends as a hang-up would.
+// While the terminal is too small for the screen, keys are not taken, except that Ctrl C and Esc
+// make the reads and waits throw EndRequest (platform.h), which ends the run.
 #include <chrono>
 #include <cstdint>
 #include <deque>

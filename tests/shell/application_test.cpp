@@ -282,6 +282,32 @@ TEST(Application, RunningOutOfMemoryEndsTheRunThroughTheFailurePath) {
   EXPECT_EQ(pc.char_at(2, 3), 0xC9) << "the form window stays on the screen";
 }
 
+// A PC that is ended from behind its size notice when it delivers the trigger key.
+class EndedPlatform : public FakePlatform {
+ public:
+  int status = kCtrlCStatus;
+  std::string read_key() override {
+    std::string key = FakePlatform::read_key();
+    if (key == FailingPlatform::kTrigger) throw EndRequest{status};
+    return key;
+  }
+};
+
+TEST(Application, AnEndRequestEndsTheRunAtOnceWithItsStatus) {
+  for (const int status : {kCtrlCStatus, kEscStatus}) {
+    SCOPED_TRACE(status);
+    EndedPlatform pc;
+    pc.status = status;
+    play(pc, {{10.0, "c"}, {20.0, "c"}, {30.0, FailingPlatform::kTrigger}, {60.0, "x"}});
+    std::string failure_text;
+    EXPECT_EQ(run_application(pc, failure_text), status);
+    EXPECT_EQ(failure_text, "");
+    EXPECT_EQ(pc.keys_left(), 1u);  // nothing waits for a key afterwards
+    EXPECT_FALSE(screen_shows(pc, "Hit any key"));
+    EXPECT_EQ(pc.char_at(2, 3), 0xC9) << "no closing sequence";
+  }
+}
+
 TEST(Application, FailureWithRedirectedStreamsDoesNotWaitForAKey) {
   FailingPlatform pc;
   pc.redirected = true;

@@ -267,6 +267,39 @@ TEST_F(RealPlatformOnPty, KeysTypedBehindTheSizeNoticeAreNotTaken) {
   EXPECT_EQ(pc->read_key(), "y");
 }
 
+// The notice's way out: Ctrl C or Esc ends the run from any wait, with its own status; the
+// terminal is then given back as for any other end.
+TEST_F(RealPlatformOnPty, CtrlCAndEscBehindTheSizeNoticeEndTheRun) {
+  struct Case {
+    const char* typed;
+    int status;
+  };
+  for (const Case c : {Case{"\x03", kCtrlCStatus}, Case{"\x1b", kEscStatus}}) {
+    SCOPED_TRACE(c.status);
+    const termios before = pty.modes();
+    auto pc = open();
+    ASSERT_TRUE(pc);
+    pc->present();
+    pty.set_size(24, 80);
+    ::raise(SIGWINCH);
+    EXPECT_EQ(pc->read_key(), "");
+    EXPECT_NE(pty.read_until("to quit.").find("press Ctrl C or Esc to quit."), std::string::npos);
+    pty.type(std::string("x") + c.typed);
+    int status = -1;
+    try {
+      for (;;) pc->wait_tick_change();
+    } catch (const EndRequest& end) {
+      status = end.status;
+    }
+    EXPECT_EQ(status, c.status);
+    EXPECT_FALSE(pc->key_waiting());  // the x before it was not taken
+    pc->restore();
+    EXPECT_TRUE(same_modes(pty.modes(), before));
+    pty.read_until("\x1b[?1049l");
+    pty.set_size(25, 80);
+  }
+}
+
 TEST_F(RealPlatformOnPty, MouseReportsOnlyWhileAskedFor) {
   auto pc = open();
   ASSERT_TRUE(pc);

@@ -448,7 +448,8 @@ TEST(ScreenWriter, TooSmallTerminalGetsTheNoticeAndTheScreenComesBackWhole) {
   rig.cursor = CursorState{3, 3, true, 6, 7};
   const std::string out = rig.frame();
   EXPECT_NE(out.find("nodeapp needs a terminal of 80 x 25; this one is 70 x 20."), std::string::npos);
-  EXPECT_EQ(rig.term.row_text(0), "nodeapp needs a terminal of 80 x 25; this one is 70 x 20.");
+  EXPECT_TRUE(rig.term.row_text(0).starts_with("nodeapp needs a terminal of 80 x 25; this one is 70 x 20."))
+      << rig.term.row_text(0);
   EXPECT_FALSE(rig.term.cursor_visible);
   EXPECT_TRUE(rig.term.errors.empty());
   EXPECT_EQ(rig.frame(), "");  // same size: nothing more
@@ -463,7 +464,8 @@ TEST(ScreenWriter, TooSmallTerminalGetsTheNoticeAndTheScreenComesBackWhole) {
     joined += (joined.empty() ? "" : " ") + line;
   }
   EXPECT_EQ(joined, size_notice(30, 10));
-  EXPECT_EQ(joined, "nodeapp needs a terminal of 80 x 25; this one is 30 x 10.");
+  EXPECT_EQ(joined, "nodeapp needs a terminal of 80 x 25; this one is 30 x 10. Enlarge it to go on, or press "
+                    "Ctrl C or Esc to quit.");
 
   rig.resize(25, 80);
   rig.frame();
