@@ -5,6 +5,7 @@
 
 #include "appfile/application_file.h"
 #include "appfile/appfile_support.h"
+#include "support/as_unprivileged.h"
 #include "platform/keys.h"
 #include "screen/screen.h"
 #include "screen/window_stack.h"
@@ -123,16 +124,29 @@ TEST_F(LoadApplicationTest, FailuresKeepTheForm) {
   }
 }
 
-// A file the picker lists but that cannot be read.
+// A file the picker lists but that cannot be read: the form stays as it was, with the message.
+// Root reads through permission bits, so as root the load runs as user 65534.
 TEST_F(LoadApplicationTest, UnreadableFileKeepsTheForm) {
   const FieldTable before = fields;
-  if (geteuid() != 0) {
-    write_host_file(pc.drive_c() / "LOCKED.APP", crlf_lines(numbered_lines()));
-    std::filesystem::permissions(pc.drive_c() / "LOCKED.APP", std::filesystem::perms::none);
-  } else {
-    // Root reads through permission bits; a regular file whose reads fail stops it too.
-    std::filesystem::create_symlink("/proc/self/mem", pc.drive_c() / "LOCKED.APP");
-  }
+  write_host_file(pc.drive_c() / "LOCKED.APP", crlf_lines(numbered_lines()));
+  std::filesystem::permissions(pc.drive_c() / "LOCKED.APP", std::filesystem::perms::none);
+  std::filesystem::permissions(pc.drive_c(), std::filesystem::perms(0755));  // that user reaches it
+  pc.type_at(5.0, keys::kEnter);
+  // Each bit a fault, as the child can only give back a number.
+  const std::optional<int> faults = as_unprivileged([&] {
+    load_application(s, fields, load_requested);
+    const auto* shown = first_frame_showing(pc, 10, 20, "Error");
+    return (fields.value != before.value ? 1 : 0) | (load_requested ? 2 : 0) | (pc.bells != 1 ? 4 : 0) |
+           (shown == nullptr || frame_text(*shown, 11, 20, 22) != "Path/File access error" ? 8 : 0);
+  });
+  if (!faults) GTEST_SKIP() << "running as root and cannot switch to user 65534, so permission bits do not hold";
+  EXPECT_EQ(*faults, 0) << "1: the form changed, 2: a load asked for, 4: not one bell, 8: no access error shown";
+}
+
+// A regular file whose reads fail after it was opened stops the load the same way.
+TEST_F(LoadApplicationTest, FileWhoseReadsFailKeepsTheForm) {
+  const FieldTable before = fields;
+  std::filesystem::create_symlink("/proc/self/mem", pc.drive_c() / "LOCKED.APP");
   pc.type_at(5.0, keys::kEnter);
   load_application(s, fields, load_requested);
   EXPECT_EQ(fields.value, before.value);

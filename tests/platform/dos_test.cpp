@@ -400,6 +400,38 @@ TEST_F(DosTest, AbandonedTemporaryFilesGoAtTheNextSave) {
   EXPECT_EQ(entries(), (std::vector<std::string>{".nodeapp-other", "NEW.APP"}));
 }
 
+// The temporary file is locked from the moment it is made until it has been renamed, so the
+// clean-up of another save in the same folder (another program, or this one) leaves it alone.
+TEST_F(DosTest, TemporaryFileIsLockedUntilRenamed) {
+  put("OLD.APP", "old");
+  Dos dos(root_, "");
+  std::vector<SaveStep> locked_at;
+  std::vector<SaveStep> seen;
+  dos.inject_save_fault([&](SaveStep step) {
+    if (step == SaveStep::create || step == SaveStep::lock || step == SaveStep::sync_directory) return 0;
+    seen.push_back(step);
+    for (const auto& e : fs::directory_iterator(root_)) {
+      if (!e.path().filename().string().starts_with(".nodeapp-save-")) continue;
+      const int fd = ::open(e.path().c_str(), O_RDONLY);
+      if (fd < 0) continue;
+      if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) locked_at.push_back(step);
+      ::close(fd);
+    }
+    if (step == SaveStep::rename) {
+      // A save of another file in the same folder, just before the rename.
+      Dos other(root_, "");
+      EXPECT_EQ(other.write_file("OTHER.APP", "other"), DosError::ok);
+    }
+    return 0;
+  });
+  EXPECT_EQ(dos.write_file("OLD.APP", "new"), DosError::ok);
+  const std::vector<SaveStep> all{SaveStep::write, SaveStep::fsync, SaveStep::close, SaveStep::rename};
+  EXPECT_EQ(seen, all);
+  EXPECT_EQ(locked_at, all);
+  EXPECT_EQ(get("OLD.APP"), "new");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"OLD.APP", "OTHER.APP"}));
+}
+
 // Each step of a save made to fail in turn: the condition reported, the old file whole and
 // nothing left behind. A directory that cannot be synced after the rename fails nothing.
 TEST_F(DosTest, EachStepOfASaveFailingInTurn) {
@@ -537,6 +569,26 @@ TEST_F(DosTest, ReadOnlyDirectoryRewritesInPlaceAndReadOnlyFileIsKept) {
   EXPECT_EQ(get("rw/LOCKED.APP"), "locked");
   EXPECT_EQ(entries("ro"), (std::vector<std::string>{"OLD.APP"}));
   EXPECT_EQ(entries("rw"), (std::vector<std::string>{"LOCKED.APP"}));
+}
+
+// A read-only file of the user who saves stays as it is: the folder would let the new file be
+// renamed over it, but the user has made it read-only. Made and saved by user 65534 as root.
+TEST_F(DosTest, ReadOnlyFileOfTheSaverIsKept) {
+  fs::permissions(root_, fs::perms(0777));
+  Dos dos(root_, "");
+  const auto kept = without_root([&] {
+    std::ofstream(root_ / "MINE.APP", std::ios::binary) << "mine";
+    ::chmod((root_ / "MINE.APP").c_str(), 0444);
+    return dos.write_file("MINE.APP", "new");
+  });
+  if (!kept) GTEST_SKIP() << "running as root and cannot switch to an unprivileged user";
+  EXPECT_EQ(*kept, DosError::access_denied);
+  EXPECT_EQ(get("MINE.APP"), "mine");
+  struct stat st {};
+  ASSERT_EQ(::stat((root_ / "MINE.APP").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, geteuid() == 0 ? 65534u : geteuid());  // the saver's own file
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"MINE.APP"}));
 }
 
 TEST(DosErrors, ErrnoMapping) {

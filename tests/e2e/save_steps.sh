@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The steps of a save that keep the user's data, as the program makes them (traced by strace):
+# the temporary file locked before it is written, written and synced before it is renamed over
+# the old file, the folder synced after the rename; and where the folder takes no new file, room
+# made for the new contents before the old file is rewritten in place, then synced.
+. "$(dirname "$0")/lib.sh"
+
+command -v strace >/dev/null || skip "no strace"
+command -v python3 >/dev/null || skip "no python3"
+trace=(strace -f -qq -y -o "$CTL/trace" -e trace=openat,flock,fallocate,write,ftruncate,fsync,fdatasync,rename,renameat,renameat2)
+
+save_john() {
+  pass_notices
+  wait_for "Tarvex Node Application Form"
+  type_john
+  answer_save y
+  wait_for "QUIT Application:"
+  keys y
+  pass_notices
+  status=$(wait_exit)
+  [ "$status" = 0 ] || fail "exit status $status"
+  [ "$(sed -n 2p "$1/JOHN1993.APP" | tr -d '\r')" = "JOHN SMITH" ] || fail "not saved in $1"
+}
+
+# Over an old file, in a folder that takes new files.
+printf 'the old application\r\n' >"$WORK/JOHN1993.APP"
+start "${trace[*]} \"$BIN\""
+save_john "$WORK"
+python3 "$(dirname "$0")/save_steps.py" replace "$CTL/trace" "$WORK/JOHN1993.APP" || fail "steps of the save"
+
+# Over a file that can be written, in a folder that cannot: as user 65534 when root, from a copy
+# of the binary that user can reach.
+dir="$WORK/ro"
+mkdir "$dir"
+printf 'an old application, longer than nothing\r\n' >"$dir/JOHN1993.APP"
+chmod 0666 "$dir/JOHN1993.APP"
+chmod 0555 "$dir"
+chmod 0755 "$WORK"
+run="\"$BIN\""
+if [ "$(id -u)" -eq 0 ]; then
+  command -v setpriv >/dev/null || skip "no setpriv"
+  mkdir "$WORK/bin"
+  cp "$BIN" "$WORK/bin/"
+  chmod -R a+rX "$WORK/bin"
+  run="setpriv --reuid=65534 --regid=65534 --clear-groups $WORK/bin/$(basename "$BIN")"
+fi
+new_server
+rm -f "$CTL/trace"
+start "${trace[*]} $run" "$dir"
+save_john "$dir"
+python3 "$(dirname "$0")/save_steps.py" in_place "$CTL/trace" "$dir/JOHN1993.APP" || fail "steps of the rewrite in place"
+echo "save_steps: ok"
