@@ -351,19 +351,9 @@ bool no_inode_left(const fs::path& dir) {
 
 }  // namespace
 
-int Dos::injected(SaveStep which) const { return save_fault_ ? save_fault_(which) : 0; }
-
-template <typename Call>
-auto Dos::step(SaveStep which, Call call) const -> decltype(call()) {
-  if (const int err = injected(which)) {
-    errno = err;
-    return -1;
-  }
-  return call();
-}
-
 DosError Dos::rewrite_in_place(const fs::path& target, std::string_view bytes) const {
-  const int fd = step(SaveStep::create, [&] { return ::open(target.c_str(), O_WRONLY | O_CLOEXEC); });
+  const int fd =
+      fault_hook_.run(SaveStep::create, [&] { return ::open(target.c_str(), O_WRONLY | O_CLOEXEC); });
   if (fd < 0) return dos_error_from_errno(errno);
   // Room for the new contents first, so a full disk fails before the old bytes are touched.
   if (!bytes.empty() && ::fallocate(fd, 0, 0, static_cast<off_t>(bytes.size())) != 0 && errno != EOPNOTSUPP) {
@@ -376,11 +366,13 @@ DosError Dos::rewrite_in_place(const fs::path& target, std::string_view bytes) c
 
 int Dos::write_sync_close(int fd, std::string_view bytes, bool trim) const {
   int err = 0;
-  if (step(SaveStep::write, [&] { return write_all(fd, bytes, kWaitForever) ? 0 : -1; }) != 0) err = errno;
+  if (fault_hook_.run(SaveStep::write, [&] { return write_all(fd, bytes, kWaitForever) ? 0 : -1; }) != 0) {
+    err = errno;
+  }
   if (err == 0 && trim && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) err = errno;
-  if (err == 0 && step(SaveStep::fsync, [&] { return ::fsync(fd); }) != 0) err = errno;
+  if (err == 0 && fault_hook_.run(SaveStep::fsync, [&] { return ::fsync(fd); }) != 0) err = errno;
   // Closed in any case; an injected failure comes on top.
-  const int close_err = ::close(fd) != 0 ? errno : injected(SaveStep::close);
+  const int close_err = ::close(fd) != 0 ? errno : fault_hook_.injected(SaveStep::close);
   return err != 0 ? err : close_err;
 }
 
@@ -422,7 +414,7 @@ int Dos::create_locked_temporary(const fs::path& dir, fs::path& temp) const {
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = dir / (std::string(kTempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-    fd = step(SaveStep::create,
+    fd = fault_hook_.run(SaveStep::create,
               [&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
     if (fd < 0) {
       if (errno == EEXIST) continue;
@@ -431,8 +423,8 @@ int Dos::create_locked_temporary(const fs::path& dir, fs::path& temp) const {
     // Locked until renamed (see remove_abandoned_saves); a file removed before the lock was
     // taken is given up for another. Where the file system has no locks, nothing removes it.
     struct stat st {};
-    if (step(SaveStep::lock, [&] { return ::flock(fd, LOCK_EX); }) == 0 && ::fstat(fd, &st) == 0 &&
-        st.st_nlink == 0) {
+    if (fault_hook_.run(SaveStep::lock, [&] { return ::flock(fd, LOCK_EX); }) == 0 &&
+        ::fstat(fd, &st) == 0 && st.st_nlink == 0) {
       ::close(fd);
       fd = -1;
       errno = EEXIST;
@@ -445,12 +437,14 @@ DosError Dos::commit(int fd, const fs::path& temp, const fs::path& target, std::
   // The lock lives on the open file, so a second descriptor keeps it past the close below.
   const int lock_fd = ::dup(fd);
   int err = write_sync_close(fd, bytes, false);
-  if (err == 0 && step(SaveStep::rename, [&] { return ::rename(temp.c_str(), target.c_str()); }) != 0) err = errno;
+  if (err == 0 && fault_hook_.run(SaveStep::rename, [&] { return ::rename(temp.c_str(), target.c_str()); }) != 0) {
+    err = errno;
+  }
   if (err != 0) ::unlink(temp.c_str());
   if (lock_fd >= 0) ::close(lock_fd);
   if (err != 0) return dos_error_from_errno(err);
   // The file is in place already; a directory that cannot be synced changes nothing about that.
-  step(SaveStep::sync_directory, [&] {
+  fault_hook_.run(SaveStep::sync_directory, [&] {
     const int dfd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0) return -1;
     const int rc = ::fsync(dfd);

@@ -8,6 +8,7 @@
 // Along the current directory's own path its folders win over others that differ only in
 // case, so the upper-case name it reports always leads back to it. "/" separates names too.
 // A path holding a control byte (NUL included) names nothing, as on DOS.
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace nodeapp {
@@ -79,10 +81,30 @@ class DosReader {
   std::unique_ptr<std::FILE, Closer> file_;
 };
 
-// The host calls of a save, in the order a save makes them; a test can make any one fail.
+// The fault hook of saves, kept in the program as SQLite keeps its own: a test makes any host
+// call of a save fail with the errno value it chooses. Unset, as in the program, every call runs.
+// The host calls of a save, in the order a save makes them:
 enum class SaveStep { create, lock, write, fsync, close, rename, sync_directory };
 // Given the step about to run, 0 to run it, or the errno value it fails with instead.
 using SaveFault = std::function<int(SaveStep)>;
+class SaveFaultHook {
+ public:
+  void set(SaveFault fault) { fault_ = std::move(fault); }
+  // The errno value set for a step, or 0.
+  int injected(SaveStep which) const { return fault_ ? fault_(which) : 0; }
+  // Makes one step's host call, or fails it: -1 with errno set.
+  template <typename Call>
+  auto run(SaveStep which, Call call) const -> decltype(call()) {
+    if (const int err = injected(which)) {
+      errno = err;
+      return -1;
+    }
+    return call();
+  }
+
+ private:
+  SaveFault fault_;
+};
 
 class Dos {
  public:
@@ -134,7 +156,7 @@ class Dos {
   // the name in upper case.
   DosError write_file(const std::string& path, std::string_view bytes);
   // Makes the steps of later saves fail as `fault` says (tests).
-  void inject_save_fault(SaveFault fault) { save_fault_ = std::move(fault); }
+  void set_save_fault_hook(SaveFault fault) { fault_hook_.set(std::move(fault)); }
   DosError open_for_reading(const std::string& path, DosReader& reader);
 
   // The host path a DOS path names, each existing name matched without regard to case; names
@@ -150,11 +172,6 @@ class Dos {
   struct Resolved;
   Resolved resolve(const std::string& path) const;
 
-  // The errno value injected for a step of a save, or 0.
-  int injected(SaveStep which) const;
-  // Runs one step of a save, or fails it with the injected errno.
-  template <typename Call>
-  auto step(SaveStep which, Call call) const -> decltype(call());
   // The three parts of write_file. The file a save writes, checked: ok, or why it cannot be.
   struct SaveTarget;
   DosError save_target(const std::string& path, SaveTarget& target) const;
@@ -171,7 +188,7 @@ class Dos {
   DosError rewrite_in_place(const std::filesystem::path& target, std::string_view bytes) const;
 
   std::vector<std::string> current_;  // current directory of C:, the host's names from its root
-  SaveFault save_fault_;
+  SaveFaultHook fault_hook_;
   std::vector<std::string> found_;
   std::size_t next_found_ = 0;
 };

@@ -21,6 +21,19 @@ namespace {
 
 constexpr std::string_view kProgram = "nodeapp";
 
+// Writes its results to `out` and its messages to `err` (each ending with a newline) and returns
+// the exit status. `operands` holds the arguments after the option (empty unless the option
+// takes operands).
+using OptionHandler = int (*)(std::span<const std::string> operands, std::ostream& out,
+                              std::ostream& err);
+
+struct CommandLineOption {
+  std::string_view name;        // "--help"
+  std::string_view short_name;  // "-h", or empty
+  bool takes_operands;          // at least one operand follows, e.g. FILE...
+  OptionHandler handler;
+};
+
 int show_help(std::span<const std::string>, std::ostream& out, std::ostream&) {
   out << help_text();
   return 0;
@@ -38,6 +51,7 @@ int report_files(std::span<const std::string> files, std::ostream& out, std::ost
   return report_applications(kKind, dos, files, charset_from_process(), out, err);
 }
 
+// The options the program knows, in the order of the help text.
 constexpr std::array kOptions{
     CommandLineOption{"--help", "-h", false, show_help},
     CommandLineOption{"--version", "", false, show_version},
@@ -103,8 +117,6 @@ class FdBuffer : public std::streambuf {
 
 }  // namespace
 
-std::span<const CommandLineOption> command_line_options() { return kOptions; }
-
 std::string help_text() {
   return R"(Usage: nodeapp [OPTION]
   or:  nodeapp --print|--json|--csv|--check FILE.APP...
@@ -167,14 +179,8 @@ std::string version_text() {
 
 CommandLineOutcome run_command_line(std::span<const std::string> args, std::ostream& out,
                                     std::ostream& err) {
-  return run_command_line(kOptions, args, out, err);
-}
-
-CommandLineOutcome run_command_line(std::span<const CommandLineOption> options,
-                                    std::span<const std::string> args, std::ostream& out,
-                                    std::ostream& err) {
   if (args.empty()) return {.run_form = true};
-  const CommandLineOption* option = find_option(options, args[0]);
+  const CommandLineOption* option = find_option(kOptions, args[0]);
   if (!option) return {.status = unrecognized(err, args[0])};
 
   std::span<const std::string> operands = args.subspan(1);

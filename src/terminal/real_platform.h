@@ -69,8 +69,6 @@ class RealPlatform final : public Platform {
   Dos& dos() override { return dos_; }
   bool streams_redirected() const override;
 
-  const WriterOptions& writer_options() const { return writer_; }
-
  private:
   friend std::unique_ptr<RealPlatform> open_real_platform_on(const std::string& device,
                                                              const TerminalEnvironment& env,

@@ -259,7 +259,7 @@ TEST(SaveFaults, EachStepFailingInTurn) {
     Screen s{pc};
     open_form_window(s);
     write_host_file(pc.drive_c() / "JOHN1993.APP", old_bytes);
-    pc.dos().inject_save_fault([&](SaveStep step) { return step == c.step ? c.err : 0; });
+    pc.dos().set_save_fault_hook([&](SaveStep step) { return step == c.step ? c.err : 0; });
     FieldTable fields = form_with({{1, "JOHN SMITH"}, {4, "1-222-333-1993"}});
     const FieldTable before = fields;
     Confirmations answers;

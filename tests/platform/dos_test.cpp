@@ -407,7 +407,7 @@ TEST_F(DosTest, TemporaryFileIsLockedUntilRenamed) {
   Dos dos(root_, "");
   std::vector<SaveStep> locked_at;
   std::vector<SaveStep> seen;
-  dos.inject_save_fault([&](SaveStep step) {
+  dos.set_save_fault_hook([&](SaveStep step) {
     if (step == SaveStep::create || step == SaveStep::lock || step == SaveStep::sync_directory) return 0;
     seen.push_back(step);
     for (const auto& e : fs::directory_iterator(root_)) {
@@ -454,7 +454,7 @@ TEST_F(DosTest, EachStepOfASaveFailingInTurn) {
     SCOPED_TRACE(static_cast<int>(c.step));
     put("OLD.APP", "old");
     Dos dos(root_, "");
-    dos.inject_save_fault([&](SaveStep s) { return s == c.step ? c.err : 0; });
+    dos.set_save_fault_hook([&](SaveStep s) { return s == c.step ? c.err : 0; });
     EXPECT_EQ(dos.write_file("OLD.APP", "new"), c.reported);
     EXPECT_EQ(get("OLD.APP"), c.reported == DosError::ok ? "new" : "old");
     EXPECT_EQ(entries(), (std::vector<std::string>{"OLD.APP"}));
@@ -481,7 +481,7 @@ TEST_F(DosTest, EachStepOfAnInPlaceRewriteFailingInTurn) {
     put("OLD.APP", "the old contents");
     Dos dos(root_, "");
     int creates = 0;
-    dos.inject_save_fault([&](SaveStep s) {
+    dos.set_save_fault_hook([&](SaveStep s) {
       if (s == SaveStep::create && creates++ == 0) return EACCES;  // the temporary file
       return s == c.step ? c.err : 0;
     });

@@ -77,10 +77,14 @@ TEST(CommandLine, ArgumentsToOutputAndStatus) {
   }
 }
 
+// The options the program takes: each one is recognised, and the help names it.
+const char* const kOptionNames[] = {"--help", "--version", "--print", "--json", "--csv", "--check"};
+
 TEST(CommandLine, HelpNamesTheOptionsKeysFilesAndEnvironment) {
   const std::string help = help_text();
-  for (const CommandLineOption& option : command_line_options()) {
-    EXPECT_NE(help.find(std::string(option.name)), std::string::npos) << option.name;
+  for (const char* option : kOptionNames) {
+    EXPECT_EQ(run({option}).err.find("unrecognized"), std::string::npos) << option;
+    EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   for (const char* word : {"Usage: nodeapp", "F1", "Ctrl F5", "Ctrl F8", "Ctrl F10", "Alt 0",
                            ".APP", "TERM", "COLORTERM", "NO_COLOR"}) {
@@ -99,47 +103,38 @@ TEST(CommandLine, VersionNamesTheProjectVersionAndLicence) {
   EXPECT_EQ(version.back(), '\n');
 }
 
-// An option with file operands, as a table row would add it: its operands arrive in order,
-// "--" lets a file name start with a hyphen, and none at all is a usage error.
-std::vector<std::string> g_seen;
-int record(std::span<const std::string> operands, std::ostream& out, std::ostream& err) {
-  g_seen.assign(operands.begin(), operands.end());
-  out << "did " << operands.size() << "\n";
-  err << "note\n";
-  return 3;
-}
-const CommandLineOption kFileOptions[] = {
-    {"--list", "", true, record},
-    {"--help", "-h", false, record},
-};
-
+// The file operands of an option that takes them arrive in order (here each is named in turn
+// as a file that is not there), "--" lets a file name start with a hyphen, and none at all is a
+// usage error.
 TEST(CommandLine, OptionWithFileOperands) {
+  const testing_support::ScratchDir scratch;
+  // Back to the folder of before however the test ends.
+  struct InFolder {
+    std::filesystem::path saved = std::filesystem::current_path();
+    explicit InFolder(const std::filesystem::path& p) { std::filesystem::current_path(p); }
+    ~InFolder() { std::filesystem::current_path(saved); }
+  } in_scratch(scratch.path());
+  const auto missing = [](const std::string& file) { return "nodeapp: " + file + ": File not found\n"; };
   struct Case {
     std::vector<std::string> args;
-    std::vector<std::string> operands;  // what the handler got; empty when it did not run
     std::string err;
     int status;
   };
   const Case cases[] = {
-      {{"--list", "A.APP"}, {"A.APP"}, "note\n", 3},
-      {{"--list", "A.APP", "b.app", "-"}, {"A.APP", "b.app", "-"}, "note\n", 3},
-      {{"--list", "--", "-odd.APP", "--"}, {"-odd.APP", "--"}, "note\n", 3},
-      {{"--list", "A.APP", "--help"}, {}, "nodeapp: unrecognized option '--help'\n" + kTry, 2},
-      {{"--list"}, {}, "nodeapp: missing file operand after '--list'\n" + kTry, 2},
-      {{"--list", "--"}, {}, "nodeapp: missing file operand after '--list'\n" + kTry, 2},
-      {{"-h"}, {}, "note\n", 3},
+      {{"--print", "A.APP"}, missing("A.APP"), 1},
+      {{"--print", "A.APP", "b.app", "-"}, missing("A.APP") + missing("b.app") + missing("-"), 1},
+      {{"--print", "--", "-odd.APP", "--"}, missing("-odd.APP") + missing("--"), 1},
+      {{"--print", "A.APP", "--help"}, "nodeapp: unrecognized option '--help'\n" + kTry, 2},
+      {{"--print"}, "nodeapp: missing file operand after '--print'\n" + kTry, 2},
+      {{"--print", "--"}, "nodeapp: missing file operand after '--print'\n" + kTry, 2},
   };
   for (const Case& c : cases) {
-    g_seen.clear();
-    std::ostringstream out;
-    std::ostringstream err;
-    const CommandLineOutcome outcome = run_command_line(kFileOptions, c.args, out, err);
+    const CommandLineRun r = run(c.args);
     const std::string label = c.args.back() + " (" + std::to_string(c.args.size()) + ")";
-    EXPECT_FALSE(outcome.run_form) << label;
-    EXPECT_EQ(outcome.status, c.status) << label;
-    EXPECT_EQ(g_seen, c.operands) << label;
-    EXPECT_EQ(err.str(), c.err) << label;
-    EXPECT_EQ(out.str().empty(), c.status == 2) << label;
+    EXPECT_FALSE(r.outcome.run_form) << label;
+    EXPECT_EQ(r.outcome.status, c.status) << label;
+    EXPECT_EQ(r.err, c.err) << label;
+    EXPECT_EQ(r.out, "") << label;
   }
 }
 

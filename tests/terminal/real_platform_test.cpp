@@ -336,11 +336,15 @@ TEST_F(RealPlatformOnPty, APressAndItsReleaseInOneReadAreBothSeen) {
 TEST_F(RealPlatformOnPty, SynchronizedOutputOnlyAfterTheTerminalSaysSo) {
   auto pc = open();
   ASSERT_TRUE(pc);
-  EXPECT_FALSE(pc->writer_options().synchronized_output);
+  pc->video.fill(make_cell('*', 0x1F));
+  pc->cursor = CursorState{0, 0, true, 6, 7};
+  pc->present();
+  const std::string before = pty.read_until("\x1b[?25h");
+  EXPECT_NE(before.find("****"), std::string::npos);
+  EXPECT_EQ(before.find("\x1b[?2026h"), std::string::npos);
   pty.type("\x1b[?2026;2$y\x1b[?62;22ck");
   pc->wait_input();
   EXPECT_EQ(pc->read_key(), "k");
-  EXPECT_TRUE(pc->writer_options().synchronized_output);
   pc->video.fill(make_cell('#', 0x1F));
   pc->present();
   const std::string frame = pty.read_until("\x1b[?2026l");
