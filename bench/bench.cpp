@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,6 +26,36 @@ using Clock = std::chrono::steady_clock;
 int g_master = -1;
 pid_t g_child = -1;
 
+// Every read from the program, with when it came: the whole run's bytes and its bursts.
+struct Chunk {
+  Clock::time_point at;
+  std::size_t bytes;
+};
+std::vector<Chunk> g_chunks;
+
+ssize_t read_program(char* buf, std::size_t size) {
+  const ssize_t n = read(g_master, buf, size);
+  if (n > 0) g_chunks.push_back({Clock::now(), static_cast<std::size_t>(n)});
+  return n;
+}
+
+std::size_t bytes_so_far() {
+  std::size_t total = 0;
+  for (const Chunk& c : g_chunks) total += c.bytes;
+  return total;
+}
+
+// The most bytes that arrived within any 10 ms.
+std::size_t largest_burst() {
+  std::size_t best = 0, in_window = 0, first = 0;
+  for (std::size_t i = 0; i < g_chunks.size(); ++i) {
+    in_window += g_chunks[i].bytes;
+    while (g_chunks[i].at - g_chunks[first].at >= std::chrono::milliseconds(10)) in_window -= g_chunks[first++].bytes;
+    best = std::max(best, in_window);
+  }
+  return best;
+}
+
 double ms_since(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
@@ -37,7 +69,7 @@ std::string drain(int quiet_ms, int limit_ms = 20000) {
     int r = poll(&p, 1, quiet_ms);
     if (r <= 0) break;
     char buf[8192];
-    ssize_t n = read(g_master, buf, sizeof buf);
+    ssize_t n = read_program(buf, sizeof buf);
     if (n <= 0) break;
     out.append(buf, static_cast<size_t>(n));
     if (ms_since(start) > limit_ms) break;
@@ -53,7 +85,7 @@ std::string read_until(const std::string& needle, int limit_ms = 20000) {
     pollfd p{g_master, POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
     char buf[8192];
-    ssize_t n = read(g_master, buf, sizeof buf);
+    ssize_t n = read_program(buf, sizeof buf);
     if (n <= 0) break;
     out.append(buf, static_cast<size_t>(n));
   }
@@ -103,6 +135,45 @@ double cpu_seconds() {
   return (std::atof(f.at(11).c_str()) + std::atof(f.at(12).c_str())) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Starts the program in an 80 x 25 pseudo-terminal as xterm-256color, in `dir`.
+void start_program(const char* path, const std::string& dir) {
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  g_chunks.clear();
+  g_child = forkpty(&g_master, nullptr, nullptr, &ws);
+  if (g_child < 0) {
+    std::perror("forkpty");
+    std::exit(1);
+  }
+  if (g_child == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("COLORTERM");
+    unsetenv("NO_COLOR");
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    execl(path, path, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+}
+
+// Reads until the program has ended; its exit status.
+int read_to_end() {
+  drain(8000, 30000);
+  int status = 0;
+  waitpid(g_child, &status, 0);
+  close(g_master);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The 20 values of the whole run, 297 characters: what an applicant types, the separators of
+// the masked fields left to the cursor.
+const char* const kValues[20] = {
+    "John Albert Smithfield", "42", "070463", "19025550147", "1993 Harbour Road, Apartment 12",
+    "Halifax, Nova Scotia B3H 1A1", "The Lighthouse at Vardenholm BBS", "19025550199",
+    "Searchlight BBS 2.1 with Door Kit", "FrontDoor 2.02", "YES", "US Robotics Courier", "9600", "YES",
+    "24 hours, 7 days", "8906", "350", "NO", "1:250/101 Vardenholm Hub", "FidoNet 1:250/999 and RBBSnet",
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,26 +181,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s path/to/nodeapp\n", argv[0]);
     return 2;
   }
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  const auto started = Clock::now();
-  g_child = forkpty(&g_master, nullptr, nullptr, &ws);
-  if (g_child < 0) {
-    std::perror("forkpty");
+  char program[PATH_MAX];
+  if (!realpath(argv[1], program)) {
+    std::perror(argv[1]);
     return 1;
   }
-  if (g_child == 0) {
-    setenv("TERM", "xterm-256color", 1);
-    unsetenv("COLORTERM");
-    unsetenv("NO_COLOR");
-    execl(argv[1], argv[1], static_cast<char*>(nullptr));
-    _exit(127);
+  char dir_template[] = "/tmp/nodeapp-bench-XXXXXX";
+  const char* dir = mkdtemp(dir_template);
+  if (!dir) {
+    std::perror("mkdtemp");
+    return 1;
   }
 
+  // Run 1: the cost of single keys, idling, memory.
+  const auto started = Clock::now();
+  start_program(program, dir);
   // The first frame is the blue screen with the first title on it.
-  std::string first = read_until("Vardenholm", 5000);
-  (void)first;
+  read_until("Vardenholm", 5000);
   const double first_frame_ms = ms_since(started);
 
   // Title animation, then the two notices.
@@ -165,9 +233,42 @@ int main(int argc, char** argv) {
   drain(100);
   send("y");
   pass_notices();
-  drain(5000);
-  int status = 0;
-  waitpid(g_child, &status, 0);
+  const int status = read_to_end();
+
+  // Run 2: the whole run. Start until the form is shown; the 20 values typed a key at a time
+  // (each key once the screen is quiet again), Enter after each; save, quit, the closing
+  // screens, to the end.
+  start_program(program, dir);
+  pass_notices();
+  read_until("quit/save");
+  drain(400);
+  const std::size_t start_bytes = bytes_so_far();
+  std::size_t typed = 0;
+  for (int f = 0; f < 20; ++f) {
+    for (const char* p = kValues[f]; *p; ++p, ++typed) {
+      send(std::string(1, *p));
+      drain(25);
+    }
+    if (f < 19) {
+      send("\r");
+      drain(25);
+    }
+  }
+  send("\x1b[21;5~");
+  read_until("SAVE");
+  drain(100);
+  send("y");
+  read_until("QUIT");
+  drain(100);
+  send("y");
+  pass_notices();
+  const int status2 = read_to_end();
+  const std::size_t run_bytes = bytes_so_far();
+  const std::size_t burst = largest_burst();
+  std::string saved = std::string(dir) + "/JOHN0147.APP";
+  const bool was_saved = access(saved.c_str(), F_OK) == 0;
+  unlink(saved.c_str());
+  rmdir(dir);
 
   std::printf("bytes per typed letter:   %zu, %zu\n", letter.size(), letter2.size());
   std::printf("bytes per field change:   %zu, %zu\n", field.size(), field2.size());
@@ -175,6 +276,9 @@ int main(int argc, char** argv) {
               idle_out.size());
   std::printf("time to first frame:      %.2f ms\n", first_frame_ms);
   std::printf("peak memory (VmHWM):     %s\n", peak.c_str());
-  std::printf("exit status:              %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  std::printf("start until the form:     %zu bytes\n", start_bytes);
+  std::printf("whole run (%zu typed):    %zu bytes%s\n", typed, run_bytes, was_saved ? "" : " (no file saved!)");
+  std::printf("largest burst (10 ms):    %zu bytes\n", burst);
+  std::printf("exit status:              %d, %d\n", status, status2);
   return 0;
 }
