@@ -30,6 +30,7 @@ RealPlatform::RealPlatform(const TerminalKind& kind, Charset charset)
     : kind_(kind), start_(std::chrono::steady_clock::now()), dos_(Dos::for_host()) {
   writer_.colour = kind.colour;
   writer_.linux_console = kind.linux_console;
+  writer_.erase_fills_background = kind.erase_fills_background;
   writer_.charset = charset;
 }
 

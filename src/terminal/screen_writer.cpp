@@ -120,11 +120,17 @@ std::string sgr_params_from_reset(const Rendition& r, ColourDepth depth) {
   return params;
 }
 
-std::string sgr_params_between(const Rendition& from, const Rendition& to, ColourDepth depth) {
+bool bright_ansi(std::int8_t fg) { return fg >= 8 && fg < 16; }
+
+// On the Linux console SGR 90-97 also turn bold on, and SGR 30-37 and 39 leave it on: leaving a
+// bright colour for another one there takes SGR 22 first.
+std::string sgr_params_between(const Rendition& from, const Rendition& to, ColourDepth depth, bool linux_console) {
   std::string params;
+  if (linux_console && depth == ColourDepth::ansi16 && bright_ansi(from.fg) && !bright_ansi(to.fg) && to.bold != 1)
+    append_param(params, "22");
   if (from.fg != to.fg) append_colour(params, true, to.fg, depth);
   if (from.bg != to.bg) append_colour(params, false, to.bg, depth);
-  if (from.bold != to.bold) append_param(params, to.bold ? "1" : "22");
+  if (from.bold != to.bold && !(params.starts_with("22") && !to.bold)) append_param(params, to.bold ? "1" : "22");
   if (from.underline != to.underline) append_param(params, to.underline ? "4" : "24");
   if (from.reverse != to.reverse) append_param(params, to.reverse ? "7" : "27");
   return params;
@@ -207,6 +213,13 @@ std::vector<std::string> wrap_words(const std::string& text, int width) {
   return lines;
 }
 
+// How a glyph goes out outside UTF-8. The Linux console in its UTF-8 mode ignores ESC ( 0, so
+// there it gets no DEC graphics: lines and corners go as ASCII look-alikes.
+EightBitGlyph eight_bit_glyph(std::uint8_t glyph, const WriterOptions& options) {
+  if (options.linux_console) return {cp437_plain_byte(glyph, options.charset), false};
+  return cp437_eight_bit(glyph, options.charset);
+}
+
 // Writes cells, keeping the view in step with what the bytes do to the terminal.
 class Painter {
  public:
@@ -228,7 +241,7 @@ class Painter {
     }
     const Rendition next = merged(*view_.sgr, want);
     if (next == *view_.sgr) return;
-    const std::string step = sgr_params_between(*view_.sgr, next, options_.colour);
+    const std::string step = sgr_params_between(*view_.sgr, next, options_.colour, options_.linux_console);
     const std::string reset = sgr_params_from_reset(next, options_.colour);
     out_ += "\x1b[" + (step.size() <= reset.size() ? step : reset) + "m";
     view_.sgr = next;
@@ -240,7 +253,7 @@ class Painter {
     if (options_.charset == Charset::utf8) {
       out_ += cp437_utf8(glyph);
     } else {
-      const EightBitGlyph g = cp437_eight_bit(glyph, options_.charset);
+      const EightBitGlyph g = eight_bit_glyph(glyph, options_);
       if (g.dec_graphics != view_.dec_graphics) {
         out_ += g.dec_graphics ? kDecGraphics : kAsciiSet;
         view_.dec_graphics = g.dec_graphics;
@@ -267,7 +280,7 @@ class Painter {
         fill_cost += cp437_utf8(shown.glyph).size();
       } else {
         // Only within one G0 set, so that the rewrite is one byte a cell.
-        if (cp437_eight_bit(shown.glyph, options_.charset).dec_graphics != view_.dec_graphics) return;
+        if (eight_bit_glyph(shown.glyph, options_).dec_graphics != view_.dec_graphics) return;
         fill_cost += 1;
       }
       if (fill_cost >= move_cost) return;
@@ -277,6 +290,7 @@ class Painter {
   }
 
   void draw(int row, int col, const Look& want) {
+    note_move(row, col);
     bridge_to(row, col);
     move_to(row, col);
     set_style(want.style);
@@ -284,12 +298,66 @@ class Painter {
     view_.looks[static_cast<std::size_t>(row * kScreenCols + col)] = want;
   }
 
+  // Whether erasing a cell in the rendition `want` asks for leaves it looking as `want` says:
+  // a blank, neither underlined nor reversed (erased cells take neither), of a background that
+  // the erase gives.
+  bool erase_shows(const Look& want) const {
+    const Rendition& r = want.style;
+    return want.glyph == 32 && r.fg == kAny && r.underline == 0 && r.reverse == 0 && r.bold != 1 &&
+           (options_.erase_fills_background || r.bg == kDefault);
+  }
+
+  // Blanks n cells from (row, col) in the look `want` (erase_shows) by an erase, ECH, or EL
+  // when to_line_end. The cursor stays where it is.
+  void erase(int row, int col, int n, bool to_line_end, const Look& want) {
+    note_move(row, col);
+    move_to(row, col);
+    set_style(want.style);
+    out_ += to_line_end ? "\x1b[K" : csi_count(n, 'X');
+    for (int k = col; k < col + n; ++k) view_.looks[static_cast<std::size_t>(row * kScreenCols + k)] = want;
+  }
+
+  // The whole screen blanked in the look `want` (erase_shows) by one erase (ED).
+  void erase_screen(const Look& want) {
+    moved_to_draw_ = true;
+    set_style(want.style);
+    out_ += "\x1b[2J";
+    view_.looks.fill(want);
+  }
+
+  // True when the frame drew somewhere other than where the cursor stood, as typing does not.
+  bool moved_to_draw() const { return moved_to_draw_; }
+
+ private:
+  void note_move(int row, int col) {
+    if (view_.cursor_row != row || view_.cursor_col != col) moved_to_draw_ = true;
+  }
+
+ public:
  private:
   TerminalView& view_;
   const WriterOptions& options_;
   int term_cols_;
   std::string& out_;
+  bool moved_to_draw_ = false;
 };
+
+// The look that most cells of the frame are to have, when an erase can give it.
+std::optional<Look> most_common_erasable(const std::array<Look, kScreenCells>& wants, const Painter& painter) {
+  std::vector<std::pair<Look, int>> counts;
+  for (const Look& l : wants) {
+    if (!painter.erase_shows(l)) continue;
+    auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == l; });
+    if (it == counts.end()) {
+      if (counts.size() < 16) counts.emplace_back(l, 1);
+    } else {
+      ++it->second;
+    }
+  }
+  if (counts.empty()) return std::nullopt;
+  return std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+      ->first;
+}
 
 std::string cursor_shape(bool block, const WriterOptions& options) {
   // On the Linux console any size above 6 is the full block.
@@ -349,9 +417,21 @@ std::string size_notice(int term_cols, int term_rows) {
 std::string write_frame(TerminalView& view, const FrameInput& frame, const WriterOptions& options) {
   if (frame.term_rows < kScreenRows || frame.term_cols < kScreenCols) return write_notice(view, frame, options);
 
+  std::array<Look, kScreenCells> wants;
+  for (std::size_t i = 0; i < wants.size(); ++i) wants[i] = cell_look(frame.cells[i], frame.blink_visible, options.colour);
+  // On a terminal of exactly 80 x 25 the whole screen can be erased in one colour (ED) and a
+  // line to its end (EL); on a larger one that would colour what lies outside the screen.
+  const bool exact_size = frame.term_rows == kScreenRows && frame.term_cols == kScreenCols;
+
   std::string cells_out;
-  if (!view.painted || view.notice || view.rows != frame.term_rows || view.cols != frame.term_cols) {
-    cells_out += kClear;
+  Painter painter(view, options, frame.term_cols, cells_out);
+  const bool one_look = std::all_of(wants.begin(), wants.end(), [&](const Look& l) { return l == wants[0]; });
+  const bool repaint = !view.painted || view.notice || view.rows != frame.term_rows || view.cols != frame.term_cols;
+  if (repaint) {
+    // Cleared in the look most cells are to have, where an erase can give it.
+    const std::optional<Look> base = exact_size ? most_common_erasable(wants, painter) : std::nullopt;
+    const Rendition sgr = base ? merged(Rendition{}, base->style) : Rendition{};
+    cells_out += "\x1b[" + sgr_params_from_reset(sgr, options.colour) + "m\x1b[2J";
     // Whatever ran before may have left G0 on another set.
     if (options.charset != Charset::utf8) cells_out += kAsciiSet;
     view.dec_graphics = false;
@@ -359,19 +439,44 @@ std::string write_frame(TerminalView& view, const FrameInput& frame, const Write
     view.notice = false;
     view.rows = frame.term_rows;
     view.cols = frame.term_cols;
-    view.looks.fill(kClearedLook);
-    view.sgr = Rendition{};
+    view.looks.fill(base ? *base : kClearedLook);
+    view.sgr = sgr;
     view.cursor_row = -1;  // a resize may have moved it
     view.cursor_col = -1;
+  } else if (one_look && exact_size && painter.erase_shows(wants[0]) && view.sgr &&
+             std::count(view.looks.begin(), view.looks.end(), wants[0]) < kScreenCells - kScreenCols) {
+    // The whole screen cleared to one colour.
+    painter.erase_screen(wants[0]);
   }
 
-  Painter painter(view, options, frame.term_cols, cells_out);
   for (int row = 0; row < kScreenRows; ++row) {
-    for (int col = 0; col < kScreenCols; ++col) {
+    int col = 0;
+    while (col < kScreenCols) {
       const auto i = static_cast<std::size_t>(row * kScreenCols + col);
-      const Look want = cell_look(frame.cells[i], frame.blink_visible, options.colour);
-      if (view.looks[i] == want) continue;
+      const Look& want = wants[i];
+      if (view.looks[i] == want) {
+        ++col;
+        continue;
+      }
+      if (painter.erase_shows(want)) {
+        // The cells from here on that are to look the same, and the last of them that changes.
+        int end = col;
+        while (end + 1 < kScreenCols && wants[i + static_cast<std::size_t>(end + 1 - col)] == want) ++end;
+        int last = end;
+        while (view.looks[static_cast<std::size_t>(row * kScreenCols + last)] == want) --last;
+        const int n = last - col + 1;
+        const bool to_line_end = end == kScreenCols - 1 && exact_size;
+        const std::size_t erase_cost = to_line_end ? 3 : csi_count(n, 'X').size();
+        // Blanks written out cost a byte each but leave the cursor after them, as the next
+        // change often wants it.
+        if (erase_cost + 3 < static_cast<std::size_t>(n)) {
+          painter.erase(row, col, to_line_end ? kScreenCols - col : n, to_line_end, want);
+          col = to_line_end ? kScreenCols : last + 1;
+          continue;
+        }
+      }
       painter.draw(row, col, want);
+      ++col;
     }
   }
 
@@ -382,8 +487,11 @@ std::string write_frame(TerminalView& view, const FrameInput& frame, const Write
   }
 
   const bool want_visible = frame.cursor.visible;
-  if (want_visible) {
+  const bool moved_to_draw = repaint || painter.moved_to_draw();
+  // A console that shows its cursor even hidden shows it where the program left it.
+  if (want_visible || options.linux_console)
     painter.move_to(std::clamp(frame.cursor.row, 0, kScreenRows - 1), std::clamp(frame.cursor.col, 0, kScreenCols - 1));
+  if (want_visible) {
     const int block = frame.cursor.start <= 3 ? 1 : 0;
     if (view.cursor_block != block) {
       cells_out += cursor_shape(block == 1, options);
@@ -398,12 +506,12 @@ std::string write_frame(TerminalView& view, const FrameInput& frame, const Write
   if (!want_visible) {
     if (view.cursor_visible != 0) body += kCursorHide;
     view.cursor_visible = 0;
-  } else if (view.cursor_visible != 1) {
-    show = true;
-  } else if (big && !synced) {
-    // Without synchronized output the cursor would be seen running over the screen.
-    body += kCursorHide;
-    show = true;
+  } else {
+    // Without synchronized output the cursor would be seen running over the screen; the
+    // console shows it moving with the drawing even in one short write.
+    const bool hide_while_drawing = (big && !synced) || (options.linux_console && moved_to_draw);
+    if (hide_while_drawing && view.cursor_visible != 0) body += kCursorHide;
+    show = hide_while_drawing || view.cursor_visible != 1;
   }
   body += cells_out;
   if (show) {

@@ -22,7 +22,14 @@ enum class ColourDepth {
 struct WriterOptions {
   ColourDepth colour = ColourDepth::ansi16;
   bool synchronized_output = false;  // the terminal reported DEC mode 2026
-  bool linux_console = false;        // cursor shape through CSI ? n c instead of DECSCUSR
+  // The Linux console's rules: cursor shape through CSI ? n c instead of DECSCUSR; SGR 90-97
+  // also turn on bold, which SGR 30-37 leave on; ESC ( 0 is ignored in its UTF-8 mode, so
+  // outside UTF-8 lines and corners are ASCII look-alikes; a hidden cursor may still be seen, so
+  // it is kept where the program left it.
+  bool linux_console = false;
+  // Erased cells (ECH, EL, ED) take the current background colour (terminfo's bce). Where they
+  // take the terminal's default one (GNU screen), only cells of that background are erased.
+  bool erase_fills_background = true;
   // The locale's charset. Outside UTF-8, lines and corners go through the DEC special graphics
   // set and the rest through the charset or an ASCII look-alike.
   Charset charset = Charset::utf8;

@@ -211,6 +211,9 @@ TerminalKind classify_terminal(const TerminalEnvironment& env) {
   kind.keys = kind.linux_console ? KeyFamily::linux_console
               : in_family(term, "xterm-kitty") || in_family(term, "kitty") ? KeyFamily::kitty
                                                                              : KeyFamily::generic;
+  const bool gnu_screen = in_family(term, "screen");
+  kind.erase_fills_background = !gnu_screen;
+  kind.alternate_screen = !kind.linux_console && !gnu_screen;
   kind.mouse = !kind.linux_console;
   kind.queries = !kind.linux_console;
   const bool truecolor = colorterm == "truecolor" || colorterm == "24bit";

@@ -42,6 +42,12 @@ struct TerminalKind {
   ColourDepth colour = ColourDepth::ansi16;
   bool full_screen = true;     // false for TERM=dumb, which cannot address the cursor
   bool linux_console = false;  // TERM=linux
+  // Erased cells take the current background (bce): everywhere but GNU screen (TERM=screen*),
+  // whose default leaves them in the terminal's own.
+  bool erase_fills_background = true;
+  // Leaving gives back the screen of before (DEC mode 1049), so the last frame is never seen;
+  // the Linux console and GNU screen (altscreen off by default) keep showing it.
+  bool alternate_screen = true;
   bool mouse = false;          // can report the mouse (SGR mode 1006)
   bool queries = false;        // answers DECRQM / DA1, so asking costs nothing
   KeyFamily keys = KeyFamily::generic;  // the decoder's choice where terminals' keys differ

@@ -1,6 +1,6 @@
-// The screen writer: whatever the cells, cursor, blink phase and terminal size, its bytes hold
-// no raw control byte, and replayed through the test terminal they show the cells (exactly in
-// UTF-8, as well as the charset allows in the others).
+// The screen writer: whatever the cells, cursor, blink phase, terminal size and terminal
+// family, its bytes hold no raw control byte, and replayed through the test terminal they show
+// the cells (exactly in UTF-8, as well as the charset allows in the others).
 #include <cstdint>
 #include <string>
 
@@ -17,10 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriterOptions options;
   const std::uint8_t setup = next();
   options.colour = static_cast<ColourDepth>(setup % 3);
-  options.linux_console = (setup & 4) != 0;
+  const auto family = (setup & 4) != 0    ? testing_support::TerminalFamily::linux_console
+                     : (setup & 0x20) != 0 ? testing_support::TerminalFamily::screen
+                                           : testing_support::TerminalFamily::xterm;
+  testing_support::set_family(options, family);
   options.charset = static_cast<Charset>((setup >> 3) % 4);
   testing_support::MiniTerminal term(kScreenRows, kScreenCols);
   term.charset = options.charset;
+  term.family = family;
   TerminalView view;
   std::array<Cell, kScreenCells> cells;
   cells.fill(make_cell(' ', 0x07));
@@ -62,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(testing_support::first_mismatch(term, cells, blink_visible, options.colour) < 0);
       FUZZ_CHECK(term.cursor_visible == cursor.visible);
       if (cursor.visible) FUZZ_CHECK(term.row == cursor.row && term.col == cursor.col);
+      // The console's cursor stays where the program left it, shown or not.
+      if (options.linux_console) FUZZ_CHECK(term.row == cursor.row && term.col == cursor.col);
     }
   }
   return 0;

@@ -2,7 +2,8 @@
 // A terminal that understands exactly the sequences the screen writer may send, with automatic
 // wrap off as the platform sets it, and the check that it shows what the cells say. Anything
 // else it receives (an unknown sequence, a raw control byte, a C1 character, broken UTF-8) is
-// recorded as an error. Used by the fuzz harness of the writer; no test framework needed.
+// recorded as an error. It follows one family's rules at a time (TerminalFamily). Used by the
+// fuzz harness of the writer; no test framework needed.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -15,6 +16,27 @@
 #include "terminal/screen_writer.h"
 
 namespace nodeapp::testing_support {
+
+// Where terminals differ in what the writer's bytes do.
+enum class TerminalFamily {
+  xterm,   // xterm, VTE, kitty, alacritty, tmux, ...: erased cells take the current background
+  screen,  // GNU screen: erased cells take the default background (no bce)
+  // The Linux console in its default UTF-8 mode: erases as xterm; SGR 90-97 also turn bold on
+  // and only 0 and 22 turn it off, bold brightening colours 0-7; ESC ( 0 is ignored.
+  linux_console,
+};
+
+inline const TerminalFamily kFamilies[] = {TerminalFamily::xterm, TerminalFamily::screen, TerminalFamily::linux_console};
+
+// The writer's options for a family, as the platform sets them from TERM.
+inline void set_family(WriterOptions& options, TerminalFamily f) {
+  options.linux_console = f == TerminalFamily::linux_console;
+  options.erase_fills_background = f != TerminalFamily::screen;
+}
+
+inline const char* family_name(TerminalFamily f) {
+  return f == TerminalFamily::xterm ? "xterm" : f == TerminalFamily::screen ? "GNU screen" : "Linux console";
+}
 
 // A terminal that understands exactly the sequences the writer may send, with automatic wrap
 // off as the platform sets it. Anything else (an unknown sequence, a raw control byte, a C1
@@ -46,6 +68,11 @@ struct MiniTerminal {
   bool bold = false, underline = false, reverse = false;
   int sync_depth = 0;
   int sync_frames = 0;
+  TerminalFamily family = TerminalFamily::xterm;
+  // Cells drawn or erased while the cursor was shown, other than by typing on from where it stood
+  // when the bytes began (there it is seen moving with the drawing).
+  int drawn_under_shown_cursor = 0;
+  int typing_row = -1, typing_col = -1;
   std::vector<std::string> errors;
   // Outside UTF-8: Latin-1 or ASCII bytes, and the DEC special graphics set in G0 after ESC ( 0.
   Charset charset = Charset::utf8;
@@ -79,6 +106,8 @@ struct MiniTerminal {
   }
 
   void feed(std::string_view bytes) {
+    typing_row = row;
+    typing_col = col;
     std::size_t i = 0;
     while (i < bytes.size()) {
       const auto b = static_cast<unsigned char>(bytes[i]);
@@ -139,8 +168,30 @@ struct MiniTerminal {
       error("text outside the terminal");
       return;
     }
-    cells[static_cast<std::size_t>(row * cols + col)] = Glyph{cp, fg, bg, bold, underline, reverse};
+    note_drawing(true);
+    Glyph g{cp, fg, bg, bold, underline, reverse};
+    // The console shows bold as the bright colour.
+    if (family == TerminalFamily::linux_console && bold && fg >= 0 && fg < 8) g.fg = fg + 8, g.bold = false;
+    cells[static_cast<std::size_t>(row * cols + col)] = g;
     if (col < cols - 1) ++col;  // no automatic wrap: the last column is overwritten
+  }
+
+  void note_drawing(bool typing) {
+    if (!cursor_visible) return;
+    if (typing && row == typing_row && col == typing_col) {
+      ++typing_col;
+      return;
+    }
+    ++drawn_under_shown_cursor;
+    typing_row = -1;
+  }
+
+  // An erased cell: a blank in the current background (bce), or in the default one.
+  Glyph erased() const { return Glyph{U' ', fg, family == TerminalFamily::screen ? -1 : bg, false, false, false}; }
+
+  void erase(int r, int from, int to) {
+    note_drawing(false);
+    for (int c = std::max(from, 0); c < std::min(to, cols); ++c) cells[static_cast<std::size_t>(r * cols + c)] = erased();
   }
 
   static int number(const std::string& s, int fallback) {
@@ -177,7 +228,7 @@ struct MiniTerminal {
   std::size_t escape(std::string_view bytes, std::size_t i) {
     if (charset != Charset::utf8 && i + 2 < bytes.size() && bytes[i + 1] == '(' &&
         (bytes[i + 2] == '0' || bytes[i + 2] == 'B')) {
-      g0_graphics = bytes[i + 2] == '0';
+      if (family != TerminalFamily::linux_console) g0_graphics = bytes[i + 2] == '0';
       return i + 3;
     }
     if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
@@ -244,9 +295,20 @@ struct MiniTerminal {
       case 'G': col = number(params, 1) - 1, clamp(); return;
       case 'd': row = number(params, 1) - 1, clamp(); return;
       case 'J':
-        if (params != "2") error("erase other than the whole screen");
-        for (auto& g : cells) g = Glyph{U' ', fg, bg, false, false, false};
+        if (params == "2") {
+          for (int r = 0; r < rows; ++r) erase(r, 0, cols);
+        } else if (params.empty() || params == "0") {
+          erase(row, col, cols);
+          for (int r = row + 1; r < rows; ++r) erase(r, 0, cols);
+        } else {
+          error("unexpected ED " + params);
+        }
         return;
+      case 'K':
+        if (!params.empty() && params != "0") error("unexpected EL " + params);
+        erase(row, col, cols);
+        return;
+      case 'X': erase(row, col, col + number(params, 1)); return;
       case 'm': sgr(params); return;
       default: error(std::string("unexpected CSI final ") + final);
     }
@@ -272,6 +334,9 @@ struct MiniTerminal {
         reverse = false;
       } else if (n >= 30 && n <= 37) {
         fg = n - 30;
+      } else if (n >= 90 && n <= 97 && family == TerminalFamily::linux_console) {
+        fg = n - 90;
+        bold = true;
       } else if (n >= 90 && n <= 97) {
         fg = n - 90 + 8;
       } else if (n >= 40 && n <= 47) {
@@ -317,14 +382,16 @@ inline char32_t single_line(char32_t cp) {
 
 // Whether a cell that should show `want` shows it as well as the charset allows: exactly when
 // the charset (or the DEC set) has it, lines single, shades as the DEC set's one shade, and
-// otherwise some visible ASCII look-alike.
-inline bool shows(char32_t shown, char32_t want, Charset charset) {
+// otherwise some visible ASCII look-alike. Without the DEC set (the console) lines and corners
+// are ASCII ones and shades some visible character.
+inline bool shows(char32_t shown, char32_t want, Charset charset, bool dec_set = true) {
   if (charset == Charset::utf8 || shown == want) return shown == want;
   if (want == U' ' || want == 0xA0) return shown == U' ';
   const bool in_charset = charset == Charset::latin1 ? want <= 0xFF : want < 0x80;
   if (in_charset) return false;
+  if (want >= 0x2500 && want <= 0x257F && !dec_set) return std::u32string_view(U"+-|=").find(shown) != std::u32string_view::npos;
   if (want >= 0x2500 && want <= 0x257F) return shown == single_line(want);
-  if (want >= 0x2591 && want <= 0x2593) return shown == 0x2592;
+  if (want >= 0x2591 && want <= 0x2593 && dec_set) return shown == 0x2592;
   static constexpr char32_t kDecSymbols[] = {0x25C6, 0x00B0, 0x00B1, 0x2264, 0x2265, 0x03C0, 0x00A3, 0x00B7};
   const bool dec = std::find(std::begin(kDecSymbols), std::end(kDecSymbols), shown) != std::end(kDecSymbols);
   return (shown > U' ' && shown < 0x7F) || dec || (charset == Charset::latin1 && shown > 0xA0 && shown <= 0xFF);
@@ -336,18 +403,19 @@ inline bool cell_shown(const MiniTerminal& t, Cell cell, int r, int c, bool blin
   const std::uint8_t a = cell_attr(cell);
   const bool hidden = (a & 0x80) && !blink_visible;
   const auto& g = t.at(r, c);
+  const bool dec_set = t.family != TerminalFamily::linux_console;
   if (depth == ColourDepth::monochrome) {
     const int fg = a & 7, bg = (a >> 4) & 7;
     const bool invisible = fg == 0 && bg == 0;
     const bool reverse = fg == 0 && bg == 7;
     const bool underline = fg == 1 && !hidden;
     const char32_t cp = (ch == 0 || hidden || invisible) ? U' ' : cp437_to_unicode(ch);
-    bool ok = shows(g.cp, cp, t.charset) && g.fg == -1 && g.bg == -1 && g.reverse == reverse && g.underline == underline;
+    bool ok = shows(g.cp, cp, t.charset, dec_set) && g.fg == -1 && g.bg == -1 && g.reverse == reverse && g.underline == underline;
     if (ok && (cp != U' ' || reverse || underline)) ok = g.bold == ((a & 8) != 0 && !reverse);
     return ok;
   }
   const char32_t cp = (ch == 0 || hidden) ? U' ' : cp437_to_unicode(ch);
-  bool ok = shows(g.cp, cp, t.charset) && g.bg == expected_colour((a >> 4) & 7, depth) && !g.bold && !g.underline && !g.reverse;
+  bool ok = shows(g.cp, cp, t.charset, dec_set) && g.bg == expected_colour((a >> 4) & 7, depth) && !g.bold && !g.underline && !g.reverse;
   if (ok && cp != U' ') ok = g.fg == expected_colour(a & 15, depth);
   return ok;
 }

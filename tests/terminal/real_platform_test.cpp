@@ -59,6 +59,27 @@ TEST(ClassifyTerminal, ColoursMouseAndConsoleFromTheEnvironment) {
   }
 }
 
+// GNU screen leaves erased cells in the default background and, with altscreen off as it comes,
+// keeps the program's last screen; the console has no alternate screen. tmux does both as xterm.
+TEST(ClassifyTerminal, EraseColourAndAlternateScreenFromTerm) {
+  struct Case {
+    const char* term;
+    bool erase_fills_background;
+    bool alternate_screen;
+  };
+  const Case cases[] = {
+      {"xterm-256color", true, true}, {"tmux-256color", true, true},  {"xterm-kitty", true, true},
+      {"alacritty", true, true},      {"vte-256color", true, true},   {"screen", false, false},
+      {"screen-256color", false, false}, {"screen.xterm-256color", false, false}, {"linux", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    const TerminalKind kind = classify_terminal(TerminalEnvironment{c.term, "", ""});
+    EXPECT_EQ(kind.erase_fills_background, c.erase_fills_background);
+    EXPECT_EQ(kind.alternate_screen, c.alternate_screen);
+  }
+}
+
 // Where terminals' keys differ: the decoder's family. Cursor keys go to application mode
 // everywhere; the keypad stays numeric everywhere (in application mode PuTTY's would send
 // F1-F4's bytes for Num Lock / * -, and with Num Lock off several send digits' codes).

@@ -7,7 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "form/field_table.h"
 #include "platform/cp437.h"
+#include "screen/screen.h"
+#include "screen/window_stack.h"
+#include "support/fake_platform.h"
 #include "support/mini_terminal.h"
 
 namespace nodeapp {
@@ -16,8 +20,11 @@ namespace {
 using Cells = std::array<Cell, kScreenCells>;
 
 using testing_support::expected_colour;
+using testing_support::family_name;
+using testing_support::kFamilies;
 using testing_support::MiniTerminal;
 using testing_support::shows;
+using testing_support::TerminalFamily;
 
 // 0 when every cell of the 80 x 25 corner shows what the cells say; else 1, the first cell
 // that does not reported.
@@ -36,11 +43,13 @@ int mismatches(const MiniTerminal& t, const Cells& cells, bool blink_visible, Co
 
 struct Rig {
   explicit Rig(ColourDepth depth = ColourDepth::ansi16, int rows = 25, int cols = 80,
-               Charset charset = Charset::utf8)
+               Charset charset = Charset::utf8, TerminalFamily family = TerminalFamily::xterm)
       : term(rows, cols) {
     options.colour = depth;
     options.charset = charset;
+    testing_support::set_family(options, family);
     term.charset = charset;
+    term.family = family;
     cells.fill(make_cell(' ', 0x07));
   }
   MiniTerminal term;
@@ -235,13 +244,14 @@ TEST(ScreenWriter, RendersAttributesInEachColourDepth) {
 // Every character in every attribute, in every colour depth and both blink phases: never a raw
 // control byte, and the terminal shows exactly the glyph and the colours.
 TEST(ScreenWriter, EveryCharacterInEveryAttributeIsSafeAndExact) {
+  for (TerminalFamily family : kFamilies) {
   for (Charset charset : {Charset::utf8, Charset::latin1, Charset::ascii}) {
     for (ColourDepth depth : kDepths) {
       for (bool phase : {true, false}) {
-        SCOPED_TRACE(std::string(depth_name(depth)) + (phase ? " shown" : " hidden") + " charset " +
-                     std::to_string(static_cast<int>(charset)));
+        SCOPED_TRACE(std::string(family_name(family)) + " " + depth_name(depth) + (phase ? " shown" : " hidden") +
+                     " charset " + std::to_string(static_cast<int>(charset)));
         for (int first = 0; first < 65536; first += kScreenCells) {
-          Rig rig(depth, 25, 80, charset);
+          Rig rig(depth, 25, 80, charset, family);
           rig.blink_visible = phase;
           for (int i = 0; i < kScreenCells; ++i) {
             const int combo = (first + i) % 65536;
@@ -256,6 +266,7 @@ TEST(ScreenWriter, EveryCharacterInEveryAttributeIsSafeAndExact) {
       }
     }
   }
+  }
 }
 
 // Frame after frame of random edits, cursor changes, blink phases and resizes: the terminal
@@ -264,10 +275,12 @@ TEST(ScreenWriter, RandomFramesKeepTheTerminalInStep) {
   std::mt19937 rng(20240611);
   auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   const std::uint8_t attrs[] = {0x07, 0x10, 0x1E, 0x70, 0x8E, 0x01, 0x00, 0x0F, 0x4C, 0x30, 0x87, 0x08};
+  for (TerminalFamily family : kFamilies) {
   for (Charset charset : {Charset::utf8, Charset::latin1, Charset::ascii}) {
     for (ColourDepth depth : kDepths) {
-      SCOPED_TRACE(std::string(depth_name(depth)) + " charset " + std::to_string(static_cast<int>(charset)));
-      Rig rig(depth, 25, 80, charset);
+      SCOPED_TRACE(std::string(family_name(family)) + " " + depth_name(depth) + " charset " +
+                   std::to_string(static_cast<int>(charset)));
+      Rig rig(depth, 25, 80, charset, family);
       for (int frame = 0; frame < 400; ++frame) {
         SCOPED_TRACE(frame);
         rig.options.synchronized_output = pick(2) == 0;
@@ -289,12 +302,29 @@ TEST(ScreenWriter, RandomFramesKeepTheTerminalInStep) {
         if (pick(10) == 0) rig.cursor.visible = !rig.cursor.visible;
         if (pick(10) == 0) rig.cursor.start = rig.cursor.start == 0 ? 6 : 0;
         if (pick(5) == 0) rig.blink_visible = !rig.blink_visible;
-        if (pick(40) == 0) rig.resize(25 + pick(3), 80 + pick(3) * 20);
-        rig.frame();
+        if (pick(40) == 0) rig.resize(pick(2) == 0 ? 25 : 25 + pick(3), pick(2) == 0 ? 80 : 80 + pick(3) * 20);
+        // Runs of one look, as clears, windows and fields make them.
+        if (pick(6) == 0) {
+          const int r = pick(kScreenRows), c = pick(kScreenCols), len = 1 + pick(kScreenCols);
+          const Cell blank = make_cell(pick(4) == 0 ? 0 : ' ', attrs[pick(static_cast<int>(sizeof attrs))]);
+          for (int k = 0; k < len && c + k < kScreenCols; ++k) rig.cells[static_cast<std::size_t>(r * kScreenCols + c + k)] = blank;
+        }
+        if (pick(30) == 0) rig.cells.fill(make_cell(' ', attrs[pick(static_cast<int>(sizeof attrs))]));
+        const int before = rig.term.drawn_under_shown_cursor;
+        const std::string out = rig.frame();
+        if (family == TerminalFamily::linux_console && rig.term.drawn_under_shown_cursor != before) ADD_FAILURE() << testing::PrintToString(out);
         rig.expect_shown();
+        if (family == TerminalFamily::linux_console) {
+          // The console's cursor, even hidden, stays where the program left it, and nothing is
+          // drawn while it is shown but the letters typed on from it.
+          EXPECT_EQ(rig.term.row, rig.cursor.row);
+          EXPECT_EQ(rig.term.col, rig.cursor.col);
+          EXPECT_EQ(rig.term.drawn_under_shown_cursor, 0);
+        }
         if (::testing::Test::HasFailure()) return;
       }
     }
+  }
   }
 }
 
@@ -383,7 +413,7 @@ TEST(ScreenWriter, SynchronizedOutputWrapsFramesOnlyWhenTheTerminalHasIt) {
     SCOPED_TRACE(sync);
     Rig rig;
     rig.options.synchronized_output = sync;
-    rig.cells.fill(make_cell(' ', 0x10));
+    rig.cells.fill(make_cell(0xB1, 0x13));  // a screen of shades: no erase can draw it
     const std::string full = rig.frame();
     EXPECT_EQ(full.starts_with("\x1b[?2026h") && full.ends_with("\x1b[?2026l"), sync);
     EXPECT_EQ(full.find("2026") != std::string::npos, sync);
@@ -470,6 +500,167 @@ TEST(ScreenWriter, TooSmallTerminalGetsTheNoticeAndTheScreenComesBackWhole) {
   rig.resize(25, 80);
   rig.frame();
   rig.expect_shown();
+}
+
+// The form as start-up opens it (blue screen, the form window's explode, the form drawn), every
+// frame written to a terminal of the family.
+Rig form_opened_on(TerminalFamily family, Charset charset = Charset::utf8) {
+  FakePlatform pc;
+  Screen s(pc);
+  pc.video.fill(make_cell(' ', 0x10));
+  open_window(s, 2, 3, 22, 75, 3, 2, 2, -1);
+  draw_form(s);
+  Rig rig(ColourDepth::ansi16, 25, 80, charset, family);
+  for (const FakePlatform::Frame& f : pc.frames) {
+    rig.cells = f.video;
+    rig.frame();
+    rig.expect_shown();
+  }
+  rig.cells = pc.video;
+  rig.frame();
+  rig.expect_shown();
+  return rig;
+}
+
+// On the console SGR 90-97 also turn bold on and 30-37 leave it on: after the bright cyan title
+// the frame would show bright cyan, and the labels after the bright hints white.
+TEST(ScreenWriter, ConsoleShowsTheFormInItsOwnColours) {
+  for (TerminalFamily family : kFamilies) {
+    SCOPED_TRACE(family_name(family));
+    const Rig rig = form_opened_on(family);
+    EXPECT_EQ(rig.term.at(1, 2).fg, expected_colour(3, ColourDepth::ansi16));    // the frame's corner
+    EXPECT_EQ(rig.term.at(1, 60).fg, expected_colour(3, ColourDepth::ansi16));   // after the title
+    EXPECT_EQ(rig.term.at(22, 2).fg, expected_colour(3, ColourDepth::ansi16));
+    EXPECT_EQ(rig.term.at(3, 4).fg, expected_colour(7, ColourDepth::ansi16));    // "Your Name:"
+    EXPECT_EQ(rig.term.at(20, 4).fg, expected_colour(7, ColourDepth::ansi16));   // "Other Network Address:"
+    EXPECT_EQ(rig.term.at(1, 25).fg, expected_colour(11, ColourDepth::ansi16));  // the title
+  }
+}
+
+TEST(ScreenWriter, BrightToNormalColourTakesSgr22OnlyOnTheConsole) {
+  struct Case {
+    TerminalFamily family;
+    std::uint8_t from, to;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {TerminalFamily::xterm, 0x0B, 0x03, "\x1b[36mA\x1b[D"},
+      {TerminalFamily::linux_console, 0x0B, 0x03, "\x1b[22;36mA\x1b[D"},
+      {TerminalFamily::xterm, 0x0E, 0x07, "\x1b[37mA\x1b[D"},
+      {TerminalFamily::linux_console, 0x0E, 0x07, "\x1b[22;37mA\x1b[D"},
+      {TerminalFamily::linux_console, 0x03, 0x0B, "\x1b[96mA\x1b[D"},  // 96 turns bold on itself
+      {TerminalFamily::linux_console, 0x0B, 0x0E, "\x1b[93mA\x1b[D"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(family_name(c.family)) + " " + std::to_string(c.from) + " to " + std::to_string(c.to));
+    Rig rig(ColourDepth::ansi16, 25, 80, Charset::utf8, c.family);
+    rig.put(6, 10, "A", c.from);
+    rig.cursor = CursorState{6, 10, true, 6, 7};
+    rig.frame();
+    rig.put(6, 10, "A", c.to);
+    EXPECT_EQ(rig.frame(), c.bytes);
+    rig.expect_shown();
+  }
+}
+
+// With LANG unset the console gets no DEC graphics (a console in UTF-8 mode ignores ESC ( 0 and
+// would show lqqk): its frames are ASCII lines.
+TEST(ScreenWriter, ConsoleOutsideUtf8DrawsFramesInAscii) {
+  for (Charset charset : {Charset::ascii, Charset::latin1}) {
+    SCOPED_TRACE(static_cast<int>(charset));
+    const Rig rig = form_opened_on(TerminalFamily::linux_console, charset);
+    EXPECT_EQ(rig.term.cp(1, 2), std::uint32_t{'+'});
+    EXPECT_EQ(rig.term.cp(1, 3), std::uint32_t{'='});
+    EXPECT_EQ(rig.term.cp(2, 2), std::uint32_t{'|'});
+    EXPECT_EQ(rig.term.row_text(1).substr(25, 28), "Tarvex Node Application Form");
+  }
+  Rig rig(ColourDepth::ansi16, 25, 80, Charset::ascii, TerminalFamily::linux_console);
+  for (int i = 0; i < 256; ++i) rig.cells[static_cast<std::size_t>(i)] = make_cell(static_cast<std::uint8_t>(i), 0x07);
+  EXPECT_EQ(rig.frame().find("\x1b(0"), std::string::npos);
+  rig.expect_shown();
+  // Elsewhere the line drawing set stays.
+  Rig xterm(ColourDepth::ansi16, 25, 80, Charset::ascii, TerminalFamily::xterm);
+  xterm.cells = rig.cells;
+  EXPECT_NE(xterm.frame().find("\x1b(0"), std::string::npos);
+}
+
+// The console's cursor may be seen even hidden: during the explode it stays where the program
+// left it instead of following the drawing, and a shown one is hidden while a frame is drawn.
+TEST(ScreenWriter, ConsoleCursorStaysWhereTheProgramLeftIt) {
+  Rig rig(ColourDepth::ansi16, 25, 80, Charset::utf8, TerminalFamily::linux_console);
+  rig.cells.fill(make_cell(' ', 0x10));
+  rig.cursor = CursorState{15, 49, false, 6, 7};
+  rig.frame();
+  for (int step = 1; step <= 5; ++step) {
+    for (int r = 12 - step; r <= 12 + step; ++r)
+      for (int c = 39 - 3 * step; c <= 39 + 3 * step; ++c) rig.cells[static_cast<std::size_t>(r * kScreenCols + c)] = make_cell(' ', 0x03);
+    rig.frame();
+    EXPECT_EQ(rig.term.row, 15);
+    EXPECT_EQ(rig.term.col, 49);
+  }
+  rig.cursor.visible = true;
+  rig.frame();
+  rig.put(3, 3, "Seen", 0x1E);
+  rig.frame();
+  EXPECT_EQ(rig.term.drawn_under_shown_cursor, 0);
+  rig.expect_shown();
+  // Typing at the cursor needs no hiding: a letter stays one byte.
+  rig.put(15, 49, "x", 0x1E);
+  rig.cursor.col = 50;
+  EXPECT_EQ(rig.frame(), "x");
+  rig.expect_shown();
+}
+
+// Runs of blanks in one colour go as erases where erased cells take the current background,
+// as blanks in GNU screen, whose erased cells take the default one.
+TEST(ScreenWriter, RunsOfBlanksAreErasedWhereTheTerminalFillsThemInTheirColour) {
+  struct Case {
+    TerminalFamily family;
+    int cols;
+    int row, col, len;  // a run of blue blanks on a black screen
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {TerminalFamily::xterm, 80, 4, 15, 30, "\x1b[5;16H\x1b[44m\x1b[30X\x1b[H"},
+      {TerminalFamily::xterm, 80, 4, 15, 65, "\x1b[5;16H\x1b[44m\x1b[K\x1b[H"},      // to the line's end
+      {TerminalFamily::xterm, 100, 4, 15, 65, "\x1b[5;16H\x1b[44m\x1b[65X\x1b[H"},   // not past the screen
+      // The console hides its cursor while drawing, however short the frame.
+      {TerminalFamily::linux_console, 80, 4, 15, 30, "\x1b[?25l\x1b[5;16H\x1b[44m\x1b[30X\x1b[H\x1b[?25h"},
+      {TerminalFamily::xterm, 80, 4, 15, 6, "\x1b[5;16H\x1b[44m      \x1b[H"},       // short: blanks
+      {TerminalFamily::screen, 80, 4, 15, 30, "\x1b[?25l\x1b[5;16H\x1b[44m                              \x1b[H\x1b[?25h"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(family_name(c.family)) + " " + std::to_string(c.cols) + " cols, " + std::to_string(c.len));
+    Rig rig(ColourDepth::ansi16, 25, c.cols, Charset::utf8, c.family);
+    rig.cells.fill(make_cell(' ', 0x00));
+    rig.cursor = CursorState{0, 0, true, 6, 7};
+    rig.frame();
+    for (int k = 0; k < c.len; ++k) rig.cells[static_cast<std::size_t>(c.row * kScreenCols + c.col + k)] = make_cell(' ', 0x10);
+    EXPECT_EQ(rig.frame(), c.bytes);
+    rig.expect_shown();
+  }
+}
+
+TEST(ScreenWriter, AScreenClearedToOneColourIsOneErase) {
+  for (TerminalFamily family : kFamilies) {
+    SCOPED_TRACE(family_name(family));
+    Rig rig(ColourDepth::ansi16, 25, 80, Charset::utf8, family);
+    rig.cells.fill(make_cell(' ', 0x10));
+    const std::string first = rig.frame();
+    rig.expect_shown();
+    rig.put(10, 10, "Vardenholm", 0x10);
+    rig.frame();
+    rig.cells.fill(make_cell(' ', 0x07));
+    const std::string cleared = rig.frame();
+    rig.expect_shown();
+    if (family == TerminalFamily::screen) {
+      EXPECT_GT(first.size(), 2000u);  // every blue cell written
+      EXPECT_GT(cleared.size(), 2000u);
+    } else {
+      EXPECT_EQ(first, family == TerminalFamily::xterm ? "\x1b[?25l\x1b[0;44m\x1b[2J" : "\x1b[?25l\x1b[0;44m\x1b[2J\x1b[H");
+      EXPECT_EQ(cleared, "\x1b[40m\x1b[2J");
+    }
+  }
 }
 
 }  // namespace
