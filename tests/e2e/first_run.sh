@@ -2,13 +2,31 @@
 # A whole run without saving: titles, notices, form, quit, closing screens, terminal restored.
 . "$(dirname "$0")/lib.sh"
 
+# The pane as a tmux client draws it, colours included. capture-pane leaves out erased cells
+# after a line's last character (the writer erases runs of blanks), which a client draws in
+# their colour: a read-only client in a second server, whose pane is captured.
+drawn_ansi() {
+  local view="$SOCK-view" i
+  printf 'set -g status off\n' >"$CTL/view.conf"
+  tmux -L "$view" -f "$CTL/view.conf" new-session -d -x 80 -y 26 \
+    "tmux -L $SOCK -f /dev/null attach -r -t t"
+  for i in $(seq 50); do
+    tmux -L "$view" capture-pane -p | grep -q '[^ ]' && break
+    sleep 0.1
+  done
+  sleep 0.3
+  tmux -L "$view" capture-pane -p -e -N
+  tmux -L "$view" kill-server 2>/dev/null || true
+}
+on_exit 'tmux -L "$SOCK-view" kill-server 2>/dev/null'
+
 start_wrapped
 wait_for "Vardenholm"
 # The diagonal of titles: row r starts at column 2r+1.
 wait_for_count "Vardenholm" 21
 line=$(screen_text | sed -n 23p)
 [ "${line:46:10}" = "Vardenholm" ] || fail "row 23 title not at column 47: '$line'"
-screen_ansi | head -1 | grep -q '44m' || fail "screen is not blue"
+drawn_ansi | head -1 | grep -q '44m' || fail "screen is not blue"
 
 pass_notices
 wait_for "Tarvex Node Application Form"
@@ -20,13 +38,14 @@ wait_for "Your Name:" "label missing"
 screen_text | sed -n 4p | grep -q "Your Name:" || fail "label not on row 4"
 # Colours: the title light cyan (96) on red (41) in the cyan frame (36); the shadow below the
 # window black (40) on columns 4 to 78 of row 24, with the blue screen on either side.
-before_title=$(screen_ansi | sed -n 2p | sed 's/Tarvex Node Application Form.*//')
+drawn=$(drawn_ansi)
+before_title=$(echo "$drawn" | sed -n 2p | sed 's/Tarvex Node Application Form.*//')
 for code in 36 96 41; do
   echo "$before_title" | grep -Eq $'\e\\[([0-9]+;)*'"$code"'[;m]' || fail "frame row lacks SGR $code"
 done
-shadow=$(tmx capture-pane -p -N -t t | sed -n 24p)
+shadow=$(echo "$drawn" | sed -n 24p | sed $'s/\e\\[[0-9;]*m//g')
 [ "${shadow:3:75}" = "$(printf '%75s' '')" ] || fail "shadow row not blank: '$shadow'"
-screen_ansi | sed -n 24p | grep -q '40m' || fail "shadow row not black"
+echo "$drawn" | sed -n 24p | grep -q '40m' || fail "shadow row not black"
 
 quit_and_check n
 ls "$WORK"/*.APP >/dev/null 2>&1 && fail "a file was saved though the answer was No"
