@@ -1,14 +1,18 @@
 #include "appfile/application_report.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <utility>
 
 #include "appfile/application_file.h"
 #include "platform/cp437.h"
+#include "platform/host_file.h"
+#include "platform/shell_quote.h"
+#include "platform/text.h"
 #include "platform/utf8.h"
-#include "screen/failure.h"
 
 namespace nodeapp {
 namespace {
@@ -99,10 +103,33 @@ std::string json_string(std::string_view utf8) {
   return out + "\"";
 }
 
-std::string csv_field(const std::string& utf8) {
-  if (utf8.find_first_of(",\"\r\n") == std::string::npos) return utf8;
+// A file name as text for the data outputs: valid UTF-8, with the controls (C0, DEL and C1)
+// of the name as code page 437 glyphs or U+FFFD, so that none reaches a terminal.
+std::string safe_name(std::string_view name) {
+  std::string out;
+  const std::string utf8 = valid_utf8(name);
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const std::uint8_t b = byte(utf8[i]);
+    if (b < 0x20 || b == 0x7f) {
+      out += cp437_utf8(b);
+    } else if (b == 0xc2 && i + 1 < utf8.size() && byte(utf8[i + 1]) < 0xa0) {
+      out += "\xEF\xBF\xBD";  // a C1 control
+      ++i;
+    } else {
+      out += utf8[i];
+    }
+  }
+  return out;
+}
+
+// A CSV field: one a spreadsheet would run as a formula gets an apostrophe in front, so that it
+// is shown as the text it is; quoted when it holds a comma or a quotation mark (control
+// characters, CR and LF among them, are glyphs by now).
+std::string csv_field(std::string text) {
+  if (!text.empty() && std::string_view("=+-@").find(text[0]) != std::string_view::npos) text.insert(0, 1, '\'');
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string out = "\"";
-  for (char c : utf8) {
+  for (char c : text) {
     if (c == '"') out += '"';
     out += c;
   }
@@ -117,32 +144,142 @@ std::string quoted(std::string_view cp437, Charset charset) {
   return q;
 }
 
-// What is wrong with a value by the rules of field k, or empty. The placeholder letters of the
-// value the form starts the field with ("MM/DD/YY") may stand where they are: an untouched or
-// partly typed field is what the form saves.
-std::string value_problem(const std::string& value, const FieldTable& rules, int k, Charset charset) {
-  const auto f = static_cast<std::size_t>(k);
-  const std::string& initial = rules.value[f];
-  const std::string& mask = rules.mask[f];
-  const auto length = static_cast<std::size_t>(rules.length[f]);
+std::string_view trim_blanks(std::string_view v) {
+  const std::size_t first = v.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return v.substr(first, v.find_last_not_of(' ') - first + 1);
+}
+
+std::string_view trim_trailing_blanks(std::string_view v) {
+  const std::size_t last = v.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : v.substr(0, last + 1);
+}
+
+bool all_digits(std::string_view v) {
+  if (v.empty()) return false;
+  for (char c : v) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The number in a group of a date of one or two digits (blanks around it allowed); -1 for none.
+int group_number(std::string_view value, std::size_t at, std::size_t size) {
+  if (at >= value.size()) return -1;
+  const std::string_view group = trim_blanks(value.substr(at, size));
+  if (group.empty() || group.size() > 2 || !all_digits(group)) return -1;
+  return std::stoi(std::string(group));
+}
+
+bool is_date(std::string_view v) {
+  const int month = group_number(v, 0, 2);
+  const int day = group_number(v, 3, 2);
+  const int year = group_number(v, 6, 2);
+  if (month < 1 || month > 12 || day < 1 || year < 0 || v.size() > 8) return false;
+  constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month == 2 && day == 29) return year % 4 == 0;
+  return day <= kDays[month - 1];
+}
+
+bool is_year_month(std::string_view v) {
+  const int month = group_number(v, 3, 2);
+  return group_number(v, 0, 2) >= 0 && month >= 1 && month <= 12 && v.size() <= 5;
+}
+
+// A group of the phone mask " -   -   -    " left empty, while another holds digits.
+bool phone_group_empty(std::string_view v) {
+  constexpr std::size_t kStart[] = {0, 2, 6, 10};
+  constexpr std::size_t kSize[] = {1, 3, 3, 4};
+  for (std::size_t g = 0; g < 4; ++g) {
+    if (kStart[g] >= v.size() || trim_blanks(v.substr(kStart[g], kSize[g])).empty()) return true;
+  }
+  return false;
+}
+
+// What is wrong with the value by the field's type and mask, or empty. The placeholder letters
+// of the value the form starts the field with ("MM/DD/YY") may stand where they are: an
+// untouched or partly typed field is what the form saves.
+Problem format_problem(const std::string& value, int k, Charset charset) {
+  const FieldRow& row = field_row(k);
+  const std::string_view initial = row.initial;
+  const std::string_view mask = row.mask != nullptr ? row.mask : "";
+  const auto length = static_cast<std::size_t>(row.length);
   if (value.size() > length) {
-    return quoted(value, charset) + " is " + std::to_string(value.size()) +
-           " characters long; the field holds " + std::to_string(length);
+    return {k, CheckRule::too_long,
+            quoted(value, charset) + " is " + std::to_string(value.size()) + " characters long; the field holds " +
+                std::to_string(length)};
   }
   for (std::size_t i = 0; i < value.size(); ++i) {
     const char c = value[i];
-    if (field_accepts(rules.type[f], byte(c)) || (i < initial.size() && initial[i] == c)) continue;
-    std::string problem = quoted(value, charset) + ": " + quoted(std::string_view(&c, 1), charset);
-    if (byte(c) < 32 || byte(c) > 126) problem += " (code " + std::to_string(byte(c)) + ")";
-    return problem + " at position " + std::to_string(i + 1) + " is not " + field_type_takes(rules.type[f]);
+    if (field_accepts(row.type, byte(c)) || (i < initial.size() && initial[i] == c)) continue;
+    std::string text = quoted(value, charset) + ": " + quoted(std::string_view(&c, 1), charset);
+    if (byte(c) < 32 || byte(c) > 126) text += " (code " + std::to_string(byte(c)) + ")";
+    text += " at position " + std::to_string(i + 1) + " is not ";
+    text += field_type_takes(row.type);
+    return {k, CheckRule::character, text};
   }
   for (std::size_t i = 0; i < value.size() && i < mask.size(); ++i) {
     if (mask_separator(mask[i]) && value[i] != mask[i]) {
-      return quoted(value, charset) + ": position " + std::to_string(i + 1) + " holds " +
-             quoted(value.substr(i, 1), charset) + " where the mask has \"" + mask[i] + "\"";
+      return {k, CheckRule::mask,
+              quoted(value, charset) + ": position " + std::to_string(i + 1) + " holds " +
+                  quoted(value.substr(i, 1), charset) + " where the mask has \"" + mask[i] + "\""};
     }
   }
-  return {};
+  return {k, CheckRule::missing, ""};
+}
+
+// What the answer must be, by the kind the field asks for; an empty text when it is that.
+Problem answer_problem(const ApplicationRecord& app, int k, Charset charset) {
+  const FieldRow& row = field_row(k);
+  const std::string_view answer = answer_of(app, k);
+  const std::string_view given = trim_blanks(answer);
+  if (given.empty()) return {k, CheckRule::missing, row.required ? "required answer missing" : ""};
+  const std::string q = quoted(answer, charset);
+  switch (row.answer) {
+    case Answer::text: break;
+    case Answer::number:
+      if (!all_digits(given)) return {k, CheckRule::number, q + " is not a number"};
+      break;
+    case Answer::date:
+      if (!is_date(answer)) return {k, CheckRule::date, q + " is no date (MM/DD/YY: month 1-12, a day of that month)"};
+      break;
+    case Answer::year_month:
+      if (!is_year_month(answer)) return {k, CheckRule::year_month, q + " is no year and month (YY/MM: month 1-12)"};
+      break;
+    case Answer::phone:
+      if (phone_group_empty(answer)) return {k, CheckRule::phone_group, q + " has an empty group"};
+      break;
+    case Answer::yes_no: {
+      const std::string upper = to_upper(given);
+      if (upper != "YES" && upper != "NO") return {k, CheckRule::yes_no, q + " is neither YES nor NO"};
+      break;
+    }
+  }
+  return {k, CheckRule::missing, ""};
+}
+
+// The name or a phone number as compared between files: letters in upper case and blanks
+// between words as one, or the digits alone.
+std::string name_key(std::string_view name) {
+  std::string out;
+  for (char c : trim_blanks(name)) {
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    out += upper_char(c);
+  }
+  return out;
+}
+
+std::string digits_of(std::string_view phone) {
+  std::string out;
+  for (char c : phone) {
+    if (c >= '0' && c <= '9') out += c;
+  }
+  return out;
+}
+
+std::string cut_text(const ApplicationRecord& app, int k) {
+  const auto f = static_cast<std::size_t>(k);
+  return "a value of " + std::to_string(app.length[f]) + " bytes, cut to " + std::to_string(app.value[f].size());
 }
 
 }  // namespace
@@ -159,19 +296,19 @@ std::string_view report_label(int field) {
   return "";
 }
 
-ApplicationRecord read_application(Dos& dos, const std::string& path) {
-  FieldTable fields = create_field_table();
-  read_application_file(dos, fields, path);
-  ApplicationRecord app;
-  app.file = path;
-  app.value = std::move(fields.value);
-  return app;
+std::string_view answer_of(const ApplicationRecord& app, int field) {
+  const std::string& v = app.value[static_cast<std::size_t>(field)];
+  const FieldRow& row = field_row(field);
+  if (row.mask != nullptr && !v.empty() && trim_trailing_blanks(v) == trim_trailing_blanks(row.initial)) return {};
+  return v;
 }
 
 std::string application_text(const ApplicationRecord& app, Charset charset) {
-  std::string out;
+  std::string out = "==> ";
+  out += shell_quoted(app.file, charset);
+  out += " <==\n";
   for (int k = 1; k <= kFieldCount; ++k) {
-    const std::string& v = app.value[static_cast<std::size_t>(k)];
+    const std::string_view v = answer_of(app, k);
     out += report_label(k);
     if (!v.empty()) (out += ' ') += shown(v, charset);
     out += '\n';
@@ -179,80 +316,286 @@ std::string application_text(const ApplicationRecord& app, Charset charset) {
   return out;
 }
 
-std::string applications_json(std::span<const ApplicationRecord> apps) {
-  if (apps.empty()) return "[]\n";
-  std::string out = "[\n";
-  for (std::size_t a = 0; a < apps.size(); ++a) {
-    out += "  {\n    \"file\": " + json_string(valid_utf8(apps[a].file));
-    for (int k = 1; k <= kFieldCount; ++k) {
-      out += ",\n    " + json_string(field_key(k)) + ": " +
-             json_string(data_utf8(apps[a].value[static_cast<std::size_t>(k)]));
-    }
-    out += a + 1 < apps.size() ? "\n  },\n" : "\n  }\n";
+std::string application_json(const ApplicationRecord& app) {
+  std::string out = "  {\n    \"file\": " + json_string(valid_utf8(app.file));
+  for (int k = 1; k <= kFieldCount; ++k) {
+    out += ",\n    " + json_string(field_key(k)) + ": " + json_string(data_utf8(answer_of(app, k)));
   }
-  return out + "]\n";
+  return out + "\n  }";
 }
 
-std::string applications_csv(std::span<const ApplicationRecord> apps) {
+std::string csv_header() {
   std::string out = "file";
   for (int k = 1; k <= kFieldCount; ++k) (out += ',') += field_key(k);
-  out += "\r\n";
-  for (const ApplicationRecord& app : apps) {
-    out += csv_field(valid_utf8(app.file));
-    for (int k = 1; k <= kFieldCount; ++k) (out += ',') += csv_field(data_utf8(app.value[static_cast<std::size_t>(k)]));
-    out += "\r\n";
-  }
-  return out;
+  return out + "\r\n";
 }
 
-std::vector<std::string> application_problems(const ApplicationRecord& app, Charset charset) {
-  FieldTable rules = create_field_table();
-  init_field_table(rules);
-  std::vector<std::string> lines;
+std::string application_csv(const ApplicationRecord& app) {
+  std::string out = csv_field(safe_name(app.file));
+  for (int k = 1; k <= kFieldCount; ++k) (out += ',') += csv_field(shown(answer_of(app, k), Charset::utf8));
+  return out + "\r\n";
+}
+
+std::string_view rule_key(CheckRule rule) {
+  switch (rule) {
+    case CheckRule::missing: return "missing";
+    case CheckRule::too_long: return "too_long";
+    case CheckRule::character: return "character";
+    case CheckRule::mask: return "mask";
+    case CheckRule::date: return "date";
+    case CheckRule::year_month: return "year_month";
+    case CheckRule::phone_group: return "phone_group";
+    case CheckRule::yes_no: return "yes_no";
+    case CheckRule::number: return "number";
+    case CheckRule::cut: return "cut";
+    case CheckRule::lf_line_ends: return "lf_line_ends";
+    case CheckRule::duplicate: return "duplicate";
+    case CheckRule::unreadable: return "unreadable";
+  }
+  return "";
+}
+
+std::vector<Problem> application_problems(const ApplicationRecord& app, Charset charset) {
+  std::vector<Problem> problems;
+  if (app.lf_line_ends) {
+    problems.push_back({0, CheckRule::lf_line_ends, "lines end in LF alone; read as the lines they are"});
+  }
   for (int k = 1; k <= kFieldCount; ++k) {
-    const std::string problem = value_problem(app.value[static_cast<std::size_t>(k)], rules, k, charset);
-    if (!problem.empty()) lines.push_back(app.file + ": " + std::string(report_label(k)) + " " + problem);
-  }
-  return lines;
-}
-
-int report_applications(ReportKind kind, Dos& dos, std::span<const std::string> files,
-                        Charset charset, std::ostream& out, std::ostream& err) {
-  bool bad = false;
-  bool first_text = true;
-  std::vector<ApplicationRecord> apps;
-  for (const std::string& file : files) {
-    ApplicationRecord app;
-    try {
-      app = read_application(dos, file);
-    } catch (const Failure& failure) {
-      err << "nodeapp: " << file << ": " << failure.what() << '\n';
-      bad = true;
+    const auto f = static_cast<std::size_t>(k);
+    if (app.length[f] > app.value[f].size()) {
+      problems.push_back({k, CheckRule::cut, cut_text(app, k)});
       continue;
     }
-    switch (kind) {
+    Problem p = format_problem(app.value[f], k, charset);
+    if (p.text.empty()) p = answer_problem(app, k, charset);
+    if (!p.text.empty()) problems.push_back(std::move(p));
+  }
+  return problems;
+}
+
+std::vector<Problem> ApplicantRegister::add(const ApplicationRecord& app, Charset charset) {
+  const std::string name = name_key(answer_of(app, 1));
+  const std::string phone = digits_of(answer_of(app, 4));
+  const std::string bbs_phone = digits_of(answer_of(app, 8));
+  const std::size_t me = files_.size();
+  files_.push_back(app.file);
+
+  struct Match {
+    std::size_t file;
+    bool name_and_phone = false;
+    bool bbs_phone = false;
+  };
+  std::vector<Match> matches;
+  auto note = [&](std::unordered_map<std::string, std::size_t>& seen, const std::string& key, bool Match::*why) {
+    const auto [at, added] = seen.try_emplace(key, me);
+    if (added || files_[at->second] == app.file) return;
+    for (Match& m : matches) {
+      if (m.file == at->second) {
+        m.*why = true;
+        return;
+      }
+    }
+    Match m{at->second};
+    m.*why = true;
+    matches.push_back(m);
+  };
+  if (!name.empty() && !phone.empty()) note(by_name_and_phone_, name + '\n' + phone, &Match::name_and_phone);
+  if (!bbs_phone.empty()) note(by_bbs_phone_, bbs_phone, &Match::bbs_phone);
+
+  std::vector<Problem> problems;
+  for (const Match& m : matches) {
+    std::string text = "the same applicant as " + shell_quoted(files_[m.file], charset) + " (";
+    if (m.name_and_phone) text += "same name and voice phone";
+    if (m.name_and_phone && m.bbs_phone) text += ", ";
+    if (m.bbs_phone) text += "same BBS phone";
+    problems.push_back({0, CheckRule::duplicate, text + ")"});
+  }
+  return problems;
+}
+
+std::string problem_line(const std::string& file, const Problem& problem, Charset charset) {
+  std::string line = shell_quoted(file, charset);
+  line += ": ";
+  if (problem.field != 0) (line += report_label(problem.field)) += ' ';
+  line += problem.text;
+  line += " [";
+  line += rule_key(problem.rule);
+  return line + "]\n";
+}
+
+namespace {
+
+// The reader's input from a host file.
+class HostInput final : public ByteInput {
+ public:
+  explicit HostInput(HostFile& file) : file_(file) {}
+  int get() override { return file_.get(); }
+
+ private:
+  HostFile& file_;
+};
+
+// One report being written: each application goes out as it comes.
+class Report {
+ public:
+  Report(ReportKind kind, Charset charset, std::ostream& out, std::ostream& err)
+      : kind_(kind), charset_(charset), out_(out), err_(err) {
+    if (kind_ == ReportKind::csv) out_ << csv_header();
+  }
+
+  void application(const ApplicationRecord& app) {
+    ++applications_;
+    bool look = false;
+    for (int k = 1; k <= kFieldCount; ++k) {
+      if (app.length[static_cast<std::size_t>(k)] > app.value[static_cast<std::size_t>(k)].size()) {
+        message(app.file, std::string(report_label(k)) + " " + cut_text(app, k));
+        failed_ = true;
+        look = true;
+      }
+    }
+    switch (kind_) {
       case ReportKind::text:
-        if (!first_text) out << '\n';
-        first_text = false;
-        out << application_text(app, charset);
-        break;
-      case ReportKind::check:
-        for (const std::string& line : application_problems(app, charset)) {
-          out << line << '\n';
-          bad = true;
-        }
+        if (!first_) out_ << '\n';
+        out_ << application_text(app, charset_);
         break;
       case ReportKind::json:
-      case ReportKind::csv:
-        apps.push_back(std::move(app));
+        out_ << (first_ ? "[\n" : ",\n") << application_json(app);
         break;
+      case ReportKind::csv:
+        out_ << application_csv(app);
+        break;
+      case ReportKind::check:
+      case ReportKind::check_json: {
+        // JSON is UTF-8, whatever the locale.
+        const Charset texts = kind_ == ReportKind::check_json ? Charset::utf8 : charset_;
+        std::vector<Problem> problems = application_problems(app, texts);
+        std::vector<Problem> twice = applicants_.add(app, texts);
+        problems.insert(problems.end(), twice.begin(), twice.end());
+        for (const Problem& p : problems) write_problem(app.file, p);
+        look = look || !problems.empty();
+        break;
+      }
     }
-    out.flush();
+    if (kind_ == ReportKind::text || kind_ == ReportKind::json) first_ = false;
+    if (look) ++need_look_;
+    out_.flush();
   }
-  if (kind == ReportKind::json) out << applications_json(apps);
-  if (kind == ReportKind::csv) out << applications_csv(apps);
-  out.flush();
-  return bad ? 1 : 0;
+
+  // A file that could not be read, and why.
+  void failure(const std::string& file, const std::string& why) {
+    ++applications_;
+    ++need_look_;
+    failed_ = true;
+    if (kind_ == ReportKind::check_json) write_problem(file, {0, CheckRule::unreadable, why});
+    message(file, why);
+    out_.flush();
+  }
+
+  int finish() {
+    if (kind_ == ReportKind::json || kind_ == ReportKind::check_json) out_ << (first_ ? "[]\n" : "\n]\n");
+    out_.flush();
+    if (kind_ == ReportKind::check || kind_ == ReportKind::check_json) {
+      err_ << "nodeapp: " << need_look_ << " of " << applications_
+           << (applications_ == 1 ? " application " : " applications ") << (need_look_ == 1 ? "needs" : "need")
+           << " a second look\n";
+    }
+    return failed_ || need_look_ > 0 ? 1 : 0;
+  }
+
+  void message(const std::string& file, const std::string& text) {
+    out_.flush();
+    err_ << "nodeapp: " << shell_quoted(file, charset_) << ": " << text << '\n';
+    err_.flush();
+  }
+
+ private:
+  void write_problem(const std::string& file, const Problem& p) {
+    if (kind_ == ReportKind::check) {
+      out_ << problem_line(file, p, charset_);
+      return;
+    }
+    out_ << (first_ ? "[\n" : ",\n") << "  {\"file\": " << json_string(valid_utf8(file))
+         << ", \"field\": " << (p.field == 0 ? std::string("null") : json_string(field_key(p.field)))
+         << ", \"rule\": " << json_string(rule_key(p.rule)) << ", \"message\": " << json_string(p.text) << "}";
+    first_ = false;
+  }
+
+  ReportKind kind_;
+  Charset charset_;
+  std::ostream& out_;
+  std::ostream& err_;
+  bool first_ = true;
+  bool failed_ = false;
+  std::size_t applications_ = 0;
+  std::size_t need_look_ = 0;
+  ApplicantRegister applicants_;
+};
+
+// Reads the application in the open file; an empty text, or why it could not be read.
+std::string read_open_file(HostFile& file, ApplicationRecord& app) {
+  ApplicationLines lines;
+  HostInput input(file);
+  const bool complete = read_application_lines(input, lines);
+  if (file.error() != 0) return std::strerror(file.error());
+  if (!complete) return "Input past end of file";
+  app.value = std::move(lines.value);
+  app.length = lines.length;
+  app.lf_line_ends = lines.lf_line_ends;
+  return {};
+}
+
+void report_file(Report& report, HostFile& file, const std::string& dir, const std::string& path) {
+  ApplicationRecord app;
+  app.file = path;
+  const int open_error = file.open(dir, path);
+  std::string why = open_error != 0 ? std::strerror(open_error) : read_open_file(file, app);
+  file.close();
+  if (why.empty()) {
+    report.application(app);
+  } else {
+    report.failure(path, why);
+  }
+}
+
+}  // namespace
+
+int report_applications(ReportKind kind, const std::string& dir, std::span<const std::string> operands,
+                        Charset charset, std::ostream& out, std::ostream& err) {
+  Report report(kind, charset, out, err);
+  HostFile file;
+  std::vector<std::string> names;
+  for (const std::string& operand : operands) {
+    ApplicationRecord app;
+    app.file = operand;
+    std::string why;
+    if (operand == "-") {
+      file.open_standard_input();
+      why = read_open_file(file, app);
+    } else if (const int open_error = file.open(dir, operand); open_error != 0) {
+      why = std::strerror(open_error);
+    } else {
+      why = read_open_file(file, app);
+      if (file.error() == EISDIR) {
+        // A folder: its application files, in name order.
+        const int list_error = file.list_applications(names);
+        if (list_error != 0) {
+          report.failure(operand, std::strerror(list_error));
+        } else if (names.empty()) {
+          report.failure(operand, "no *.APP file in this folder");
+        }
+        const std::string prefix = operand.back() == '/' ? operand : operand + "/";
+        for (const std::string& name : names) report_file(report, file, dir, prefix + name);
+        continue;
+      }
+    }
+    file.close();
+    if (why.empty()) {
+      report.application(app);
+    } else {
+      report.failure(operand, why);
+    }
+  }
+  return report.finish();
 }
 
 }  // namespace nodeapp

@@ -28,9 +28,12 @@ struct FieldTable {
   std::array<std::string, kHeaderCount + 1> header;
 };
 
+// The kind of answer a field asks for.
+enum class Answer { text, number, date, year_month, phone, yes_no };
+
 // Everything known of one field, in one row: where the form shows its label and the field, its
 // length, type, initial value and mask, the header line before its value in the application
-// file, and its key in the reports.
+// file, its key in the reports, and the answer it asks for.
 struct FieldRow {
   const char* label = nullptr;  // nullptr: the second address line has none
   int label_row = 0;
@@ -46,6 +49,9 @@ struct FieldRow {
   // the applicant ("Your", "Approx.", "Are you", "If NO, What is your"); the two address lines
   // are numbered.
   const char* key = "";
+  // What --check asks of the answer beyond the field's type and mask.
+  Answer answer = Answer::text;
+  bool required = false;  // an application without this answer needs a second look
 };
 // The row of fields 1 to 20; an empty row for any other number.
 const FieldRow& field_row(int field);

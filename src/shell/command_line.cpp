@@ -12,7 +12,6 @@
 
 #include "appfile/application_report.h"
 #include "nodeapp_version.h"
-#include "platform/dos.h"
 #include "platform/cp437.h"
 #include "platform/write_all.h"
 
@@ -32,6 +31,8 @@ struct CommandLineOption {
   std::string_view short_name;  // "-h", or empty
   bool takes_operands;          // at least one operand follows, e.g. FILE...
   OptionHandler handler;
+  std::string_view with = {};            // another option it may be given with ("--json"), or empty
+  OptionHandler with_handler = nullptr;  // what runs when it is
 };
 
 int show_help(std::span<const std::string>, std::ostream& out, std::ostream&) {
@@ -44,11 +45,10 @@ int show_version(std::span<const std::string>, std::ostream& out, std::ostream&)
   return 0;
 }
 
-// File names are host paths, relative to the working directory, read as the load reads them.
+// File names are host paths, as the shell passes them, relative to the working directory.
 template <ReportKind kKind>
 int report_files(std::span<const std::string> files, std::ostream& out, std::ostream& err) {
-  Dos dos = Dos::for_host();
-  return report_applications(kKind, dos, files, charset_from_process(), out, err);
+  return report_applications(kKind, "", files, charset_from_process(), out, err);
 }
 
 // The options the program knows, in the order of the help text.
@@ -56,9 +56,11 @@ constexpr std::array kOptions{
     CommandLineOption{"--help", "-h", false, show_help},
     CommandLineOption{"--version", "", false, show_version},
     CommandLineOption{"--print", "", true, report_files<ReportKind::text>},
-    CommandLineOption{"--json", "", true, report_files<ReportKind::json>},
+    CommandLineOption{"--json", "", true, report_files<ReportKind::json>, "--check",
+                      report_files<ReportKind::check_json>},
     CommandLineOption{"--csv", "", true, report_files<ReportKind::csv>},
-    CommandLineOption{"--check", "", true, report_files<ReportKind::check>},
+    CommandLineOption{"--check", "", true, report_files<ReportKind::check>, "--json",
+                      report_files<ReportKind::check_json>},
 };
 
 const CommandLineOption* find_option(std::span<const CommandLineOption> options,
@@ -119,7 +121,7 @@ class FdBuffer : public std::streambuf {
 
 std::string help_text() {
   return R"(Usage: nodeapp [OPTION]
-  or:  nodeapp --print|--json|--csv|--check FILE.APP...
+  or:  nodeapp --print|--json|--csv|--check [--json] FILE.APP|FOLDER|-...
 Fill in the Tarvex Node Application Form full screen on the terminal and save
 it as a NAME.APP file for the network's coordinator. With no option the form
 runs; it needs a terminal of at least 80 x 25 (on a smaller one, Ctrl C or Esc
@@ -128,23 +130,36 @@ quits: status 130 or 1).
 Options:
   -h, --help           display this help and exit
       --version        output version information and exit
-      --print FILE...  each application as text, one "Label: value" line per
-                         field, a blank line between files
+      --print FILE...  each application as text: "==> FILE <==", then one
+                         "Label: value" line per field; a blank line between
       --json FILE...   one JSON array, an object per file: "file", then a
                          snake_case key per field ("name", "age", ...)
       --csv FILE...    CSV (RFC 4180, CR LF line ends): a header row of the
                          same keys, then a row per file
-      --check FILE...  list each value that breaks its field's rules (digits,
-                         mask, width) as "FILE: Label: problem"
+      --check FILE...  what needs a second look, one line per problem:
+                         "FILE: Label: problem [rule]"; a summary at the end
+      --check --json FILE...  the same problems as a JSON array
 
-The four read the files as Ctrl F5 does and need no terminal. --print shows
-the code page 437 characters in the locale's charset (ASCII look-alikes for
-those it lacks) and control characters as their PC glyphs; JSON and CSV are
-UTF-8. A file that cannot be read is named on standard error, the others are
-still reported. Exit status: 0, or 1 when a file failed or --check found a
-problem; 2 for a usage error. Examples:
-  nodeapp --check *.APP                   list what needs a second look
-  nodeapp --csv *.APP > applications.csv  every application in one table
+The four read files by their host paths and need no terminal. A FOLDER stands
+for its *.APP files (any letter case) in name order; - reads one application
+from standard input. Each application is written out as soon as it is read.
+Files whose lines end in LF alone are read too. --check looks for: a required
+answer missing (name, voice phone, BBS name, BBS phone, BBS software, the three
+YES/NO questions), a value too long for its field, a character or separator
+the field does not take, a date or YY/MM that is no date, a phone number with
+an empty group, a YES/NO answer that is neither, an age or user count that is
+no number, LF line ends, and the same applicant in two files. Untouched
+templates (MM/DD/YY) are no answer: blank in --print, empty in JSON and CSV.
+Control characters show as their PC glyphs (JSON escapes them); a CSV value
+that starts with = + - @ gets a ' in front, so no spreadsheet runs it. A file
+that cannot be read is named on standard error, the others are still
+reported. Exit status: 0, or 1 when a file failed or --check found a
+problem; 2 for a usage error.
+
+A coordinator's day:
+  nodeapp --check incoming/               what needs a second look?
+  nodeapp --print incoming/SMIT1993.APP   read one application in full
+  nodeapp --csv incoming/ > nodes.csv     every application in one table
 
 Keys in the form:
   letters, digits       type into the field
@@ -189,10 +204,13 @@ CommandLineOutcome run_command_line(std::span<const std::string> args, std::ostr
   } else {
     // Operands are file names; "--" lets one start with a hyphen.
     bool after_separator = false;
+    OptionHandler handler = option->handler;
     std::vector<std::string> files;
     for (const std::string& arg : operands) {
       if (!after_separator && arg == "--") {
         after_separator = true;
+      } else if (!after_separator && !option->with.empty() && arg == option->with) {
+        handler = option->with_handler;
       } else if (!after_separator && arg.size() > 1 && arg[0] == '-') {
         return {.status = unrecognized(err, arg)};
       } else {
@@ -203,7 +221,7 @@ CommandLineOutcome run_command_line(std::span<const std::string> args, std::ostr
       return {.status = usage_error(err, "missing file operand after '" +
                                              std::string(option->name) + "'")};
     }
-    return {.status = option->handler(files, out, err)};
+    return {.status = handler(files, out, err)};
   }
   return {.status = option->handler(operands, out, err)};
 }
@@ -215,7 +233,10 @@ CommandLineOutcome run_command_line(int argc, char** argv) {
   FdBuffer err_buffer(STDERR_FILENO);
   std::ostream out(&out_buffer);
   std::ostream err(&err_buffer);
-  err.tie(&out);  // results and messages come out in the order they were written
+  // Results and messages come out in the order they were written: standard output is flushed
+  // before each message, and each message is written at once.
+  err.tie(&out);
+  err.setf(std::ios::unitbuf);
   CommandLineOutcome outcome = run_command_line(args, out, err);
   out.flush();
   if (!out) {

@@ -13,6 +13,8 @@
 #include "form/editor_rig.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
+#include "platform/shell_quote.h"
+#include "support/host_files.h"
 
 namespace nodeapp {
 namespace {
@@ -64,6 +66,9 @@ TEST(FieldKeys, ComeFromTheLabelsAndAreStable) {
   EXPECT_EQ(report_label(6), "Address:");
   EXPECT_EQ(report_label(20), "Other Network Address:");
 }
+
+// The heading --print gives each application.
+std::string heading(const std::string& file) { return "==> " + file + " <==\n"; }
 
 const std::string kSavedText =
     "Your Name: JOHN SMITH\n"
@@ -206,24 +211,32 @@ const std::string kOddJson =
     "  }\n"
     "]\n";
 
+// Control characters as their glyphs, as --print shows them: none reaches a terminal.
 const std::string kOddCsvRow =
-    "ODD.APP,Jos\u00e9 M\u00fcller,4\x07,,,\u2554\u2550\u2557,\"a\nb\n\rc\",X\tY,,,\x7f,,AB,,,,,,,,\r\n";
+    "ODD.APP,Jos\u00e9 M\u00fcller,4\u2022,,,\u2554\u2550\u2557,a\u25d9b\u25d9\u266ac,X\u25cbY,,,\u2302,,AB,,,,,,,,\r\n";
 
 const std::vector<std::string> kOddProblems = {
     "ODD.APP: Your Name: \"Jos\u00e9 M\u00fcller\": \"\u00e9\" (code 130) at position 4 is not a "
-    "printable ASCII character",
-    "ODD.APP: Your Age: \"4\u2022\": \"\u2022\" (code 7) at position 2 is not a blank or a digit",
+    "printable ASCII character [character]",
+    "ODD.APP: Your Age: \"4\u2022\": \"\u2022\" (code 7) at position 2 is not a blank or a digit [character]",
+    "ODD.APP: Voice Phone Number: required answer missing [missing]",
     "ODD.APP: Address: \"\u2554\u2550\u2557\": \"\u2554\" (code 201) at position 1 is not a "
-    "printable ASCII character",
+    "printable ASCII character [character]",
     "ODD.APP: Address: \"a\u25d9b\u25d9\u266ac\": \"\u25d9\" (code 10) at position 2 is not a "
-    "printable ASCII character",
+    "printable ASCII character [character]",
     "ODD.APP: BBS Name: \"X\u25cbY\": \"\u25cb\" (code 9) at position 2 is not a printable ASCII "
-    "character",
+    "character [character]",
+    "ODD.APP: BBS Phone Number: required answer missing [missing]",
+    "ODD.APP: Current BBS Software: required answer missing [missing]",
     "ODD.APP: Mailer: \"\u2302\": \"\u2302\" (code 127) at position 1 is not a printable ASCII "
-    "character",
+    "character [character]",
+    "ODD.APP: Crash Mail Support: required answer missing [missing]",
+    "ODD.APP: MNP Support: required answer missing [missing]",
+    "ODD.APP: Are you applying to be a HUB: required answer missing [missing]",
 };
 
-// Commas, quotation marks, leading and trailing blanks, and a date typed only in part.
+// Commas, quotation marks, leading and trailing blanks, a date typed only in part and an
+// untouched phone number, which is no answer.
 const std::string kQuoteBytes = file_of(values_with({{1, "Smith, \"Bo\""},
                                                      {3, "12/DD/YY"},
                                                      {4, " -   -   -"},
@@ -235,7 +248,7 @@ const std::string kQuoteText =
     "Your Name: Smith, \"Bo\"\n"
     "Your Age:\n"
     "Birth Date: 12/DD/YY\n"
-    "Voice Phone Number:  -   -   -\n"
+    "Voice Phone Number:\n"
     "Address:   12 Main St.\n"
     "Address:\n"
     "BBS Name: a\"b\n"
@@ -259,7 +272,7 @@ const std::string kQuoteJson = R"([
     "name": "Smith, \"Bo\"",
     "age": "",
     "birth_date": "12/DD/YY",
-    "voice_phone_number": " -   -   -",
+    "voice_phone_number": "",
     "address_1": "  12 Main St.",
     "address_2": "",
     "bbs_name": "a\"b",
@@ -281,7 +294,16 @@ const std::string kQuoteJson = R"([
 )";
 
 const std::string kQuoteCsvRow =
-    "QUOTE.APP,\"Smith, \"\"Bo\"\"\",,12/DD/YY, -   -   -,  12 Main St.,,\"a\"\"b\",,x  ,,,,,,,,,,,\r\n";
+    "QUOTE.APP,\"Smith, \"\"Bo\"\"\",,12/DD/YY,,  12 Main St.,,\"a\"\"b\",,x  ,,,,,,,,,,,\r\n";
+
+const std::vector<std::string> kQuoteProblems = {
+    "QUOTE.APP: Birth Date: \"12/DD/YY\" is no date (MM/DD/YY: month 1-12, a day of that month) [date]",
+    "QUOTE.APP: Voice Phone Number: required answer missing [missing]",
+    "QUOTE.APP: BBS Phone Number: required answer missing [missing]",
+    "QUOTE.APP: Crash Mail Support: required answer missing [missing]",
+    "QUOTE.APP: MNP Support: required answer missing [missing]",
+    "QUOTE.APP: Are you applying to be a HUB: required answer missing [missing]",
+};
 
 class ApplicationReportTest : public ::testing::Test {
  protected:
@@ -317,7 +339,7 @@ class ApplicationReportTest : public ::testing::Test {
   Run run(ReportKind kind, std::vector<std::string> files, Charset charset = Charset::utf8) {
     std::ostringstream out;
     std::ostringstream err;
-    const int status = report_applications(kind, dos, files, charset, out, err);
+    const int status = report_applications(kind, root.string(), files, charset, out, err);
     return {status, out.str(), err.str()};
   }
 
@@ -333,6 +355,12 @@ std::string lines_of(const std::vector<std::string>& lines) {
   return out;
 }
 
+// The summary a check ends with.
+std::string summary(int need, int of) {
+  return "nodeapp: " + std::to_string(need) + " of " + std::to_string(of) +
+         (of == 1 ? " application " : " applications ") + (need == 1 ? "needs" : "need") + " a second look\n";
+}
+
 TEST_F(ApplicationReportTest, FixturesGiveTheExactTextJsonCsvAndCheck) {
   struct Fixture {
     std::string file;
@@ -344,12 +372,12 @@ TEST_F(ApplicationReportTest, FixturesGiveTheExactTextJsonCsvAndCheck) {
   const Fixture fixtures[] = {
       {"JOHN1993.APP", kSavedText, kSavedJson, kSavedCsvRow, {}},
       {"ODD.APP", kOddText, kOddJson, kOddCsvRow, kOddProblems},
-      {"QUOTE.APP", kQuoteText, kQuoteJson, kQuoteCsvRow, {}},
+      {"QUOTE.APP", kQuoteText, kQuoteJson, kQuoteCsvRow, kQuoteProblems},
   };
   for (const Fixture& f : fixtures) {
     SCOPED_TRACE(f.file);
     const Run text = run(ReportKind::text, {f.file});
-    EXPECT_EQ(text.out, f.text);
+    EXPECT_EQ(text.out, heading(f.file) + f.text);
     EXPECT_EQ(text.err, "");
     EXPECT_EQ(text.status, 0);
 
@@ -363,29 +391,31 @@ TEST_F(ApplicationReportTest, FixturesGiveTheExactTextJsonCsvAndCheck) {
 
     const Run check = run(ReportKind::check, {f.file});
     EXPECT_EQ(check.out, lines_of(f.problems));
-    EXPECT_EQ(check.err, "");
+    EXPECT_EQ(check.err, summary(f.problems.empty() ? 0 : 1, 1));
     EXPECT_EQ(check.status, f.problems.empty() ? 0 : 1);
   }
 }
 
 TEST_F(ApplicationReportTest, AnotherCharsetGetsItsOwnCharactersOrAsciiLookAlikes) {
   const Run text = run(ReportKind::text, {"ODD.APP"}, Charset::ascii);
-  EXPECT_EQ(text.out, kOddAsciiText);
+  EXPECT_EQ(text.out, heading("ODD.APP") + kOddAsciiText);
   // Latin-1 has the letters, not the lines.
   const Run latin1 = run(ReportKind::text, {"ODD.APP"}, Charset::latin1);
-  EXPECT_EQ(latin1.out.substr(0, latin1.out.find("Birth")), "Your Name: Jos\xe9 M\xfcller\nYour Age: 4.\n");
+  EXPECT_EQ(latin1.out.substr(0, latin1.out.find("Birth")),
+            heading("ODD.APP") + "Your Name: Jos\xe9 M\xfcller\nYour Age: 4.\n");
   EXPECT_NE(latin1.out.find("\nAddress: +=+\n"), std::string::npos);
   const Run check = run(ReportKind::check, {"ODD.APP"}, Charset::ascii);
   EXPECT_EQ(check.out.substr(0, check.out.find('\n')),
             "ODD.APP: Your Name: \"Jose Muller\": \"e\" (code 130) at position 4 is not a printable "
-            "ASCII character");
+            "ASCII character [character]");
   // JSON and CSV are UTF-8 whatever the locale.
   EXPECT_EQ(run(ReportKind::json, {"ODD.APP"}, Charset::ascii).out, kOddJson);
 }
 
 TEST_F(ApplicationReportTest, SeveralFilesOneReport) {
-  const Run text = run(ReportKind::text, {"JOHN1993.APP", "ODD.APP", "quote.app"});
-  EXPECT_EQ(text.out, kSavedText + "\n" + kOddText + "\n" + kQuoteText);
+  const Run text = run(ReportKind::text, {"JOHN1993.APP", "ODD.APP", "QUOTE.APP"});
+  EXPECT_EQ(text.out, heading("JOHN1993.APP") + kSavedText + "\n" + heading("ODD.APP") + kOddText + "\n" +
+                          heading("QUOTE.APP") + kQuoteText);
 
   const Run json = run(ReportKind::json, {"JOHN1993.APP", "QUOTE.APP"});
   EXPECT_EQ(json.out, kSavedJson.substr(0, kSavedJson.size() - 6) + "  },\n" + kQuoteJson.substr(2));
@@ -403,21 +433,48 @@ TEST_F(ApplicationReportTest, FilesThatCannotBeReadAreNamedAndTheOthersStillRepo
     std::string err;
   };
   const std::string short_err = "nodeapp: SHORT.APP: Input past end of file\n";
+  const std::string john = heading("JOHN1993.APP") + kSavedText;
+  const std::string quote = heading("QUOTE.APP") + kQuoteText;
   const Case cases[] = {
-      {ReportKind::text, {"JOHN1993.APP", "QUOTE.APP"}, 0, kSavedText + "\n" + kQuoteText, ""},
-      {ReportKind::text, {"SHORT.APP", "JOHN1993.APP", "NONE.APP", "QUOTE.APP"}, 1,
-       kSavedText + "\n" + kQuoteText, short_err + "nodeapp: NONE.APP: File not found\n"},
-      {ReportKind::text, {"LF.APP"}, 0, kSavedText, ""},
-      {ReportKind::text, {"DIR.APP"}, 1, "", "nodeapp: DIR.APP: Path/File access error\n"},
-      {ReportKind::text, {"NOWHERE/X.APP"}, 1, "", "nodeapp: NOWHERE/X.APP: Path not found\n"},
+      {ReportKind::text, {"JOHN1993.APP", "QUOTE.APP"}, 0, john + "\n" + quote, ""},
+      {ReportKind::text, {"SHORT.APP", "JOHN1993.APP", "NONE.APP", "QUOTE.APP"}, 1, john + "\n" + quote,
+       short_err + "nodeapp: NONE.APP: No such file or directory\n"},
+      // Host paths: no DOS rules for case, drives or backslashes.
+      {ReportKind::text, {"quote.app"}, 1, "", "nodeapp: quote.app: No such file or directory\n"},
+      {ReportKind::text, {"LF.APP"}, 0, heading("LF.APP") + kSavedText, ""},
+      {ReportKind::text, {"DIR.APP"}, 1, "", "nodeapp: DIR.APP: no *.APP file in this folder\n"},
+      {ReportKind::text, {"NOWHERE/X.APP"}, 1, "", "nodeapp: NOWHERE/X.APP: No such file or directory\n"},
+      {ReportKind::text, {"JOHN1993.APP/X.APP"}, 1, "", "nodeapp: JOHN1993.APP/X.APP: Not a directory\n"},
       {ReportKind::json, {"SHORT.APP"}, 1, "[]\n", short_err},
       {ReportKind::json, {"JOHN1993.APP", "SHORT.APP"}, 1, kSavedJson, short_err},
       {ReportKind::csv, {"SHORT.APP", "JOHN1993.APP"}, 1, kCsvHeader + kSavedCsvRow, short_err},
       {ReportKind::csv, {}, 0, kCsvHeader, ""},
-      {ReportKind::check, {"JOHN1993.APP", "QUOTE.APP"}, 0, "", ""},
-      {ReportKind::check, {"SHORT.APP", "QUOTE.APP"}, 1, "", short_err},
-      {ReportKind::check, {"JOHN1993.APP", "ODD.APP"}, 1, lines_of(kOddProblems), ""},
-      {ReportKind::check, {}, 0, "", ""},
+      {ReportKind::check, {"JOHN1993.APP", "LF.APP"}, 1,
+       "LF.APP: lines end in LF alone; read as the lines they are [lf_line_ends]\n"
+       "LF.APP: the same applicant as JOHN1993.APP (same name and voice phone, same BBS phone) [duplicate]\n",
+       summary(1, 2)},
+      {ReportKind::check, {"SHORT.APP", "JOHN1993.APP"}, 1, "", short_err + summary(1, 2)},
+      {ReportKind::check, {"JOHN1993.APP", "ODD.APP"}, 1, lines_of(kOddProblems), summary(1, 2)},
+      {ReportKind::check, {}, 0, "", summary(0, 0)},
+      {ReportKind::check_json, {"JOHN1993.APP"}, 0, "[]\n", summary(0, 1)},
+      {ReportKind::check_json, {"SHORT.APP", "QUOTE.APP"}, 1,
+       "[\n"
+       "  {\"file\": \"SHORT.APP\", \"field\": null, \"rule\": \"unreadable\", \"message\": \"Input past end of "
+       "file\"},\n"
+       "  {\"file\": \"QUOTE.APP\", \"field\": \"birth_date\", \"rule\": \"date\", \"message\": "
+       "\"\\\"12/DD/YY\\\" is no date (MM/DD/YY: month 1-12, a day of that month)\"},\n"
+       "  {\"file\": \"QUOTE.APP\", \"field\": \"voice_phone_number\", \"rule\": \"missing\", \"message\": "
+       "\"required answer missing\"},\n"
+       "  {\"file\": \"QUOTE.APP\", \"field\": \"bbs_phone_number\", \"rule\": \"missing\", \"message\": "
+       "\"required answer missing\"},\n"
+       "  {\"file\": \"QUOTE.APP\", \"field\": \"crash_mail_support\", \"rule\": \"missing\", \"message\": "
+       "\"required answer missing\"},\n"
+       "  {\"file\": \"QUOTE.APP\", \"field\": \"mnp_support\", \"rule\": \"missing\", \"message\": "
+       "\"required answer missing\"},\n"
+       "  {\"file\": \"QUOTE.APP\", \"field\": \"applying_to_be_a_hub\", \"rule\": \"missing\", \"message\": "
+       "\"required answer missing\"}\n"
+       "]\n",
+       short_err + summary(2, 2)},
   };
   for (const Case& c : cases) {
     std::string trace;
@@ -445,23 +502,190 @@ TEST_F(ApplicationReportTest, CheckNamesEachValueThatBreaksItsFieldsRules) {
   EXPECT_EQ(check.status, 1);
   EXPECT_EQ(check.out,
             "BAD.APP: Your Name: \"" + std::string(31, 'N') +
-                "\" is 31 characters long; the field holds 30\n"
-                "BAD.APP: Your Age: \"4x\": \"x\" at position 2 is not a blank or a digit\n"
-                "BAD.APP: Birth Date: \"12-31-60\": position 3 holds \"-\" where the mask has \"/\"\n"
+                "\" is 31 characters long; the field holds 30 [too_long]\n"
+                "BAD.APP: Your Age: \"4x\": \"x\" at position 2 is not a blank or a digit [character]\n"
+                "BAD.APP: Birth Date: \"12-31-60\": position 3 holds \"-\" where the mask has \"/\" [mask]\n"
                 "BAD.APP: Voice Phone Number: \"1 222 333 1993\": position 2 holds \" \" where the "
-                "mask has \"-\"\n"
+                "mask has \"-\" [mask]\n"
+                "BAD.APP: BBS Name: required answer missing [missing]\n"
                 "BAD.APP: BBS Phone Number: \"(555)\": \"(\" at position 1 is not a blank, digit, "
-                "hyphen, full stop or slash\n"
-                "BAD.APP: Crash Mail Support: \"MAYBE\" is 5 characters long; the field holds 3\n"
-                "BAD.APP: MAX Baud Rate: \"96OO\": \"O\" at position 3 is not a blank or a digit\n"
+                "hyphen, full stop or slash [character]\n"
+                "BAD.APP: Current BBS Software: required answer missing [missing]\n"
+                "BAD.APP: Crash Mail Support: \"MAYBE\" is 5 characters long; the field holds 3 [too_long]\n"
+                "BAD.APP: MAX Baud Rate: \"96OO\": \"O\" at position 3 is not a blank or a digit [character]\n"
+                "BAD.APP: MNP Support: required answer missing [missing]\n"
                 "BAD.APP: System Has Been Running: \"1/2\": position 3 holds \"2\" where the mask "
-                "has \"/\"\n"
+                "has \"/\" [mask]\n"
                 "BAD.APP: Approx. Number of Users: \"1,000\": \",\" at position 2 is not a blank or "
-                "a digit\n");
+                "a digit [character]\n"
+                "BAD.APP: Are you applying to be a HUB: required answer missing [missing]\n");
   // The values are still printed as they stand.
   const Run text = run(ReportKind::text, {"BAD.APP"});
   EXPECT_EQ(text.status, 0);
   EXPECT_NE(text.out.find("Your Age: 4x\nBirth Date: 12-31-60\n"), std::string::npos);
+}
+
+// Every answer rule of --check, each with values that break it and values that keep it: the
+// saved application with one value changed gives that one line, or none.
+TEST_F(ApplicationReportTest, EachAnswerRuleWithAFileThatBreaksItAndOneThatDoesNot) {
+  struct Case {
+    int field;
+    std::string value;
+    std::string line;  // after "X.APP: Label: "; empty for a clean file
+  };
+  const std::string no_date = " is no date (MM/DD/YY: month 1-12, a day of that month) [date]";
+  const std::string no_month = " is no year and month (YY/MM: month 1-12) [year_month]";
+  const std::string missing = "required answer missing [missing]";
+  const Case cases[] = {
+      {1, "", missing},
+      {1, "   ", missing},
+      {1, "J", ""},
+      {4, " -   -   -", missing},
+      {4, " -   -   -    ", missing},
+      {4, "", missing},
+      {7, "", missing},
+      {8, " -   -   -", missing},
+      {9, "", missing},
+      {11, "", missing},
+      {14, " ", missing},
+      {18, "", missing},
+      {2, "", ""},  // not required
+      {3, "MM/DD/YY", ""},
+      {16, "YY/MM", ""},
+      {3, "13/32/99", "\"13/32/99\"" + no_date},
+      {3, "07//0/43", "\"07//0/43\"" + no_date},
+      {3, "00/10/60", "\"00/10/60\"" + no_date},
+      {3, "04/31/60", "\"04/31/60\"" + no_date},
+      {3, "02/29/61", "\"02/29/61\"" + no_date},
+      {3, "12/DD/YY", "\"12/DD/YY\"" + no_date},
+      {3, "12/31", "\"12/31\"" + no_date},
+      {3, "02/29/60", ""},
+      {3, " 1/ 2/60", ""},
+      {3, "04/30/00", ""},
+      {16, "02/13", "\"02/13\"" + no_month},
+      {16, "02/00", "\"02/00\"" + no_month},
+      {16, "02/MM", "\"02/MM\"" + no_month},
+      {16, "99/12", ""},
+      {4, "5-551-234-", "\"5-551-234-\" has an empty group [phone_group]"},
+      {4, " -555-333-1993", "\" -555-333-1993\" has an empty group [phone_group]"},
+      {8, "1-555-   -4444", "\"1-555-   -4444\" has an empty group [phone_group]"},
+      {8, "1-555-333-1", ""},
+      {11, "NOS", "\"NOS\" is neither YES nor NO [yes_no]"},
+      {14, "Y", "\"Y\" is neither YES nor NO [yes_no]"},
+      {18, "N0", "\"N0\" is neither YES nor NO [yes_no]"},
+      {11, "yes", ""},
+      {14, "No", ""},
+      {18, " NO", ""},
+      {2, "4 2", "\"4 2\" is not a number [number]"},
+      {17, "1 000", "\"1 000\" is not a number [number]"},
+      {2, " 42", ""},
+      {17, "0", ""},
+  };
+  const std::vector<std::string> saved = {"JOHN SMITH", "42", "12/31/60", "1-222-333-1993", "12 Main Street",
+                                          "Springfield", "The Hub BBS", "1-222-333-4444", "Wildcat! 3.0",
+                                          "FrontDoor", "YES", "USRobotics", "9600", "NO", "24 hours", "02/06",
+                                          "150", "NO", "1:234/5", "FidoNet 1:234/6"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("field " + std::to_string(c.field) + " '" + c.value + "'");
+    std::vector<std::string> values = saved;
+    values[static_cast<std::size_t>(c.field - 1)] = c.value;
+    write_host_file(root / "X.APP", file_of(values));
+    const Run check = run(ReportKind::check, {"X.APP"});
+    EXPECT_EQ(check.out, c.line.empty() ? "" : "X.APP: " + std::string(report_label(c.field)) + " " + c.line + "\n");
+    EXPECT_EQ(check.status, c.line.empty() ? 0 : 1);
+    EXPECT_EQ(check.err, summary(c.line.empty() ? 0 : 1, 1));
+  }
+}
+
+// The same applicant twice among the files: one line on the later file, naming the earlier one
+// once, whichever of the two keys match; names and numbers compare as a reader would.
+TEST_F(ApplicationReportTest, TheSameApplicantTwiceIsNamedOnce) {
+  const std::vector<std::string> john = {"JOHN SMITH", "42", "12/31/60", "1-222-333-1993", "", "", "The Hub BBS",
+                                         "1-222-333-4444", "Wildcat! 3.0", "", "YES", "", "", "NO", "", "YY/MM", "",
+                                         "NO", "", ""};
+  auto with = [&](std::initializer_list<std::pair<int, std::string>> changes) {
+    std::vector<std::string> v = john;
+    for (const auto& [k, value] : changes) v[static_cast<std::size_t>(k - 1)] = value;
+    return file_of(v);
+  };
+  write_host_file(root / "A.APP", with({}));
+  write_host_file(root / "B.APP", with({{1, "john  smith "}}));                      // both keys
+  write_host_file(root / "C.APP", with({{1, "JANE DOE"}, {4, "1-999-999-9999"}}));  // the BBS phone
+  write_host_file(root / "D.APP", with({{8, "1-555-555-5555"}}));                   // name and phone
+  write_host_file(root / "E.APP", with({{1, "JANE ROE"}, {4, "1-888-888-8888"}, {8, "1-777-777-7777"}}));
+  const Run check = run(ReportKind::check, {"A.APP", "B.APP", "C.APP", "D.APP", "E.APP", "A.APP"});
+  EXPECT_EQ(check.out,
+            "B.APP: the same applicant as A.APP (same name and voice phone, same BBS phone) [duplicate]\n"
+            "C.APP: the same applicant as A.APP (same BBS phone) [duplicate]\n"
+            "D.APP: the same applicant as A.APP (same name and voice phone) [duplicate]\n");
+  EXPECT_EQ(check.err, summary(3, 6));
+  EXPECT_EQ(check.status, 1);
+  // Untouched or empty numbers are no key.
+  write_host_file(root / "F.APP", file_of(values_with({{4, " -   -   -"}, {8, " -   -   -"}})));
+  write_host_file(root / "G.APP", file_of(values_with({{4, " -   -   -"}, {8, " -   -   -"}})));
+  EXPECT_EQ(run(ReportKind::check, {"F.APP", "G.APP"}).out.find("[duplicate]"), std::string::npos);
+}
+
+// A value past what the reader keeps is cut there, named on standard error by every report and
+// flagged by the check; one the form cannot hold but the reader keeps is reported whole.
+TEST_F(ApplicationReportTest, LongValuesAreReportedWholeOrNamedAsCut) {
+  const std::string long_value(300, 'L');
+  const std::string huge(kMaxValueBytes + 5, 'H');
+  write_host_file(root / "LONG.APP", file_of(values_with({{10, long_value}})));
+  write_host_file(root / "HUGE.APP", file_of(values_with({{10, huge}})));
+  const Run json = run(ReportKind::json, {"LONG.APP"});
+  EXPECT_NE(json.out.find("\"mailer\": \"" + long_value + "\""), std::string::npos);
+  EXPECT_NE(run(ReportKind::csv, {"LONG.APP"}).out.find("," + long_value + ","), std::string::npos);
+  EXPECT_NE(run(ReportKind::text, {"LONG.APP"}).out.find("Mailer: " + long_value + "\n"), std::string::npos);
+  EXPECT_NE(run(ReportKind::check, {"LONG.APP"}).out.find("is 300 characters long; the field holds 15 [too_long]"),
+            std::string::npos);
+
+  const std::string cut = "a value of " + std::to_string(huge.size()) + " bytes, cut to " +
+                          std::to_string(kMaxValueBytes);
+  for (ReportKind kind : {ReportKind::text, ReportKind::json, ReportKind::csv}) {
+    const Run r = run(kind, {"HUGE.APP"});
+    EXPECT_EQ(r.err, "nodeapp: HUGE.APP: Mailer: " + cut + "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(huge.substr(0, kMaxValueBytes)), std::string::npos);
+  }
+  const Run check = run(ReportKind::check, {"HUGE.APP"});
+  EXPECT_NE(check.out.find("HUGE.APP: Mailer: " + cut + " [cut]\n"), std::string::npos);
+  EXPECT_EQ(check.err, "nodeapp: HUGE.APP: Mailer: " + cut + "\n" + summary(1, 1));
+}
+
+// A folder stands for its application files, whatever the case of ".APP", in name order; file
+// names that hold controls are quoted in messages and lines as the shell would take them.
+TEST_F(ApplicationReportTest, FoldersAndNamesThatNeedQuoting) {
+  const std::filesystem::path in = root / "IN";
+  std::filesystem::create_directory(in);
+  std::filesystem::create_directory(in / "SUB.APP");
+  write_host_file(in / "b.app", saved_bytes);
+  write_host_file(in / "A.APP", saved_bytes);
+  write_host_file(in / "C.App", saved_bytes);
+  write_host_file(in / "NOTES.TXT", saved_bytes);
+  write_host_file(in / "\x1b[31m.APP", saved_bytes.substr(0, 50));
+  const Run text = run(ReportKind::text, {"IN"});
+  EXPECT_EQ(text.out, heading("IN/A.APP") + kSavedText + "\n" + heading("IN/C.App") + kSavedText + "\n" +
+                          heading("IN/b.app") + kSavedText);
+  // A folder in the folder is not an application: it is passed over.
+  EXPECT_EQ(text.err, "nodeapp: 'IN/'$'\\033''[31m.APP': Input past end of file\n");
+  EXPECT_EQ(text.status, 1);
+  const Run json = run(ReportKind::json, {"IN/"});
+  EXPECT_NE(json.out.find("\"file\": \"IN/A.APP\""), std::string::npos);
+  EXPECT_EQ(json.err.find('\x1b'), std::string::npos);
+
+  write_host_file(root / "a b\x07.APP", saved_bytes);
+  const Run check = run(ReportKind::check, {"JOHN1993.APP", "a b\x07.APP"});
+  EXPECT_EQ(check.out.substr(0, check.out.find(':')), "'a b'$'\\a''.APP'");
+}
+
+// Whether the value of field k breaks a rule of the field's type, mask or width.
+bool format_problem_in(const std::vector<Problem>& problems, int k) {
+  for (const Problem& p : problems) {
+    const bool format = p.rule == CheckRule::too_long || p.rule == CheckRule::character || p.rule == CheckRule::mask;
+    if (format && (k == 0 || p.field == k)) return true;
+  }
+  return false;
 }
 
 TEST_F(ApplicationReportTest, TemplatesAndBlanksOfTheFormAreClean) {
@@ -483,7 +707,7 @@ TEST_F(ApplicationReportTest, TemplatesAndBlanksOfTheFormAreClean) {
     ApplicationRecord app;
     app.file = "X.APP";
     app.value[static_cast<std::size_t>(c.field)] = c.value;
-    EXPECT_EQ(application_problems(app, Charset::utf8).empty(), c.clean);
+    EXPECT_EQ(!format_problem_in(application_problems(app, Charset::utf8), c.field), c.clean);
   }
 }
 
@@ -505,13 +729,15 @@ TEST(ApplicationReport, FileNamesThatAreNotUtf8StillGiveValidJsonAndCsv) {
     SCOPED_TRACE(c.file);
     ApplicationRecord app;
     app.file = c.file;
-    const std::string json = applications_json(std::span<const ApplicationRecord>(&app, 1));
-    EXPECT_EQ(json.substr(0, json.find(",\n")), "[\n  {\n    \"file\": \"" + c.utf8 + "\"");
+    const std::string json = application_json(app);
+    EXPECT_EQ(json.substr(0, json.find(",\n")), "  {\n    \"file\": \"" + c.utf8 + "\"");
   }
   ApplicationRecord app;
   app.file = "Jos\x82, \"x\".APP";
-  const std::string csv = applications_csv(std::span<const ApplicationRecord>(&app, 1));
-  EXPECT_EQ(csv.substr(kCsvHeader.size()), "\"Jos\xef\xbf\xbd, \"\"x\"\".APP\"" + std::string(20, ',') + "\r\n");
+  EXPECT_EQ(application_csv(app), "\"Jos\xef\xbf\xbd, \"\"x\"\".APP\"" + std::string(20, ',') + "\r\n");
+  // Controls in a name are glyphs in the CSV too, C1 controls U+FFFD.
+  app.file = "a\x1b[31m\xc2\x9b.APP";
+  EXPECT_EQ(application_csv(app), "a\u2190[31m\ufffd.APP" + std::string(20, ',') + "\r\n");
 }
 
 // Keys that type into the current field without moving separators: characters the field
@@ -555,21 +781,27 @@ TEST(ApplicationReportRoundTrip, EveryFormTypedAndSavedReportsItsValuesAndChecks
     const std::string name = derive_file_name(fields);
     write_application_file(pc.dos(), fields, name);
 
-    std::ostringstream out;
-    std::ostringstream err;
-    const std::vector<std::string> files = {name};
-    EXPECT_EQ(report_applications(ReportKind::check, pc.dos(), files, Charset::utf8, out, err), 0);
-    EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str(), "");
+    // Random keys give random answers, which the answer rules may well find wanting; what the
+    // editor enforces (width, characters, mask) always holds.
+    ApplicationRecord app;
+    app.file = name;
+    app.value = fields.value;
+    for (int k = 1; k <= kFieldCount; ++k) app.length[static_cast<std::size_t>(k)] = fields.value[static_cast<std::size_t>(k)].size();
+    EXPECT_FALSE(format_problem_in(application_problems(app, Charset::utf8), 0));
 
     std::ostringstream text;
-    EXPECT_EQ(report_applications(ReportKind::text, pc.dos(), files, Charset::utf8, text, err), 0);
+    std::ostringstream err;
+    const std::vector<std::string> files = {name};
+    const std::string dir = pc.drive_c().string();
+    EXPECT_EQ(report_applications(ReportKind::text, dir, files, Charset::utf8, text, err), 0);
     std::istringstream lines(text.str());
     std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "==> " + shell_quoted(name, Charset::utf8) + " <==");
     for (int k = 1; k <= kFieldCount; ++k) {
       ASSERT_TRUE(std::getline(lines, line));
-      const std::string& v = fields.value[static_cast<std::size_t>(k)];
-      EXPECT_EQ(line, std::string(report_label(k)) + (v.empty() ? "" : " " + v));
+      const std::string_view v = answer_of(app, k);
+      EXPECT_EQ(line, std::string(report_label(k)) + (v.empty() ? "" : " " + std::string(v)));
     }
     EXPECT_FALSE(std::getline(lines, line));
     EXPECT_EQ(err.str(), "");

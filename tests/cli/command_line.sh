@@ -92,6 +92,47 @@ ERR=$(cat "$WORK/err")
 [ "$STATUS" = 1 ] || fail "--help >/dev/full" "exit status $STATUS, expected 1"
 [ "$ERR" = "nodeapp: write error: No space left on device" ] || fail "--help >/dev/full" "stderr was: $ERR"
 
+# The report options take host paths, folders and standard input, and their messages come in
+# order with the data when both go to one place.
+app() {  # app FILE NAME DIGITS: a well-formed application with that name and phone digits, the
+         # other answers ordinary
+  local values=("$2" 42 12/31/60 "1-222-333-$3" "" "" "The Board" "1-222-444-$3" Soft "" YES "" ""
+                NO "" 02/06 150 NO "" "") k
+  for k in "${!values[@]}"; do
+    [ "$k" = 5 ] || printf 'HEADER\r\n'
+    printf '%s\r\n' "${values[k]}"
+  done >"$1"
+}
+mkdir "$WORK/in" "$WORK/in/sub.app"
+app "$WORK/in/b.app" BEE 1111
+app "$WORK/in/A.APP" AY 2222
+app "$WORK/a:b.APP" COLON 3333
+app "$WORK/back\\slash.APP" SLASH 4444
+tr -d '\r' <"$WORK/in/A.APP" >"$WORK/lf.APP"
+
+(cd "$WORK" && setsid -w "$BIN" --print 'a:b.APP' 'back\slash.APP' in - <"$WORK/lf.APP" >out 2>err)
+STATUS=$?
+[ "$STATUS" = 0 ] || fail "--print host paths" "exit status $STATUS: $(cat "$WORK/err")"
+headings=$(grep '^==> ' "$WORK/out" | tr '\n' '|')
+[ "$headings" = "==> a:b.APP <==|==> 'back\\slash.APP' <==|==> in/A.APP <==|==> in/b.app <==|==> - <==|" ] ||
+  fail "--print host paths" "headings were: $headings"
+grep -q '^Your Name: SLASH$' "$WORK/out" || fail "--print host paths" "no SLASH block"
+
+(cd "$WORK" && setsid -w "$BIN" --print in/A.APP NONE.APP in/b.app </dev/null >all 2>&1)
+order=$(grep -n 'nodeapp: NONE.APP: No such file or directory\|^==> ' "$WORK/all" | cut -d: -f2- | tr '\n' '|')
+[ "$order" = "==> in/A.APP <==|nodeapp: NONE.APP: No such file or directory|==> in/b.app <==|" ] ||
+  fail "--print order" "stdout and stderr in one file: $order"
+
+(cd "$WORK" && setsid -w "$BIN" --check in lf.APP </dev/null >out 2>err)
+STATUS=$?
+[ "$STATUS" = 1 ] || fail "--check" "exit status $STATUS"
+[ "$(cat "$WORK/out")" = "lf.APP: lines end in LF alone; read as the lines they are [lf_line_ends]
+lf.APP: the same applicant as in/A.APP (same name and voice phone, same BBS phone) [duplicate]" ] ||
+  fail "--check" "stdout was: $(cat "$WORK/out")"
+[ "$(cat "$WORK/err")" = "nodeapp: 1 of 3 applications needs a second look" ] ||
+  fail "--check" "stderr was: $(cat "$WORK/err")"
+no_escapes "--check"
+
 if [ "$failures" -ne 0 ]; then
   echo "command_line: $failures failed" >&2
   exit 1

@@ -51,9 +51,34 @@ def run(*args, env=None):
     return p.returncode, p.stdout, p.stderr
 
 
+TEMPLATES = {2: b"MM/DD/YY", 3: b" -   -   -", 7: b" -   -   -", 15: b"YY/MM"}  # by index
+
+
+def answers(values):
+    """The values less the untouched templates of the masked fields, which are no answer."""
+    return [b"" if TEMPLATES.get(i) == v.rstrip(b" ") and v else v for i, v in enumerate(values)]
+
+
 def data(values):
-    """What JSON and CSV must carry: each byte as its code page 437 character, controls kept."""
-    return [v.decode("cp437") for v in values]
+    """What JSON must carry: each byte as its code page 437 character, controls kept."""
+    return [v.decode("cp437") for v in answers(values)]
+
+
+# The glyphs a PC shows for the control codes 1 to 31 and 127 (code page 437).
+GLYPHS = dict(zip(list(range(1, 32)) + [127],
+                  "\u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640\u266a\u266b"
+                  "\u263c\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8\u2191\u2193\u2192\u2190\u221f"
+                  "\u2194\u25b2\u25bc\u2302"))
+
+
+def csv_data(values):
+    """What CSV must carry: control characters as their glyphs, and a value a spreadsheet would
+    take as a formula led by an apostrophe."""
+    out = []
+    for v in answers(values):
+        text = "".join(GLYPHS.get(b, bytes([b]).decode("cp437")) for b in v)
+        out.append("'" + text if text[:1] in ("=", "+", "-", "@") else text)
+    return out
 
 
 files = {}  # name -> 20 values (bytes)
@@ -64,6 +89,8 @@ files["ODD.APP"] = [b"Jos\x82 M\x81ller", b"4\x07", b"", b"", b"\xc9\xcd\xbb", b
 files["QUOTE.APP"] = [b'Smith, "Bo"', b"", b"12/DD/YY", b" -   -   -", b"  12 Main St.", b",",
                       b'a"b', b"", b"x  ", b'""', b"", b"", b"", b"", b"", b"", b"", b"", b"",
                       b"'single', \"double\""]
+files["FORMULA.APP"] = [b"=HYPERLINK(\"http://x\",\"y\")", b"", b"", b"", b"+1", b"-2", b"@SUM(A1)",
+                        b"\t=1", b"", b"", b"", b"", b"", b"", b"", b"", b"", b"", b"", b" =x"]
 # Random values: every byte but NUL, CR and Ctrl Z (which the reader takes as line or file
 # ends), and no LF at a value's end (a CR after a LF is data).
 rng = random.Random(20261223)
@@ -109,36 +136,46 @@ rows = list(csv.reader(io.StringIO(out.decode("utf-8"), newline=""), strict=True
 check(rows[0] == ["file"] + KEYS, "CSV header %r" % rows[0])
 check(len(rows) == len(names) + 1, "CSV has %d rows for %d files" % (len(rows) - 1, len(names)))
 for row, name in zip(rows[1:], names):
-    check(row == [name] + data(files[name]), "%s: CSV row %r" % (name, row))
+    check(row == [name] + csv_data(files[name]), "%s: CSV row %r" % (name, row))
+check(not any(b < 32 and b not in (10, 13) or b == 127 for b in out), "--csv wrote a control byte")
+check(all(not cell[:1] in ("=", "+", "-", "@") for row in rows for cell in row),
+      "a CSV cell a spreadsheet would run")
 
-# --print: one line per field, no control byte but the line ends, a blank line between files.
+# --print: the file's name, then one line per field, no control byte but the line ends, a blank
+# line between files.
 status, out, err = run("--print", *names, env={"LC_ALL": "C.UTF-8"})
 check(status == 0, "--print status %d" % status)
 text = out.decode("utf-8")
 blocks = text.split("\n\n")
 check(len(blocks) == len(names), "--print gave %d blocks for %d files" % (len(blocks), len(names)))
 check(all(c == "\n" or ord(c) >= 32 and ord(c) != 127 for c in text), "--print sent a control")
-for block in blocks:
-    check(len(block.rstrip("\n").split("\n")) == 20, "--print block of not 20 lines")
-odd = blocks[0].split("\n")
+for block, name in zip(blocks, names):
+    check(len(block.rstrip("\n").split("\n")) == 21, "--print block of not 21 lines")
+    check(block.split("\n")[0] == "==> %s <==" % name, "--print heading %r" % block.split("\n")[0])
+odd = blocks[0].split("\n")[1:]
 check(odd[0] == "Your Name: Jos\u00e9 M\u00fcller", "ODD name printed as %r" % odd[0])
 check(odd[5] == "Address: a\u25d9b\u25d9\u266ac", "ODD address 2 printed as %r" % odd[5])
 status, out, err = run("--print", "ODD.APP", env={"LC_ALL": "C"})
 check(all(b < 128 for b in out), "--print in the C locale sent non-ASCII bytes")
-check(out.split(b"\n")[0] == b"Your Name: Jose Muller", "ASCII name %r" % out.split(b"\n")[0])
+check(out.split(b"\n")[1] == b"Your Name: Jose Muller", "ASCII name %r" % out.split(b"\n")[1])
 
 # Exit statuses with good and bad files, and the message for a short one.
 cases = [
     (["--print", "QUOTE.APP", "SHORT.APP", "ODD.APP"], 1,
      b"nodeapp: SHORT.APP: Input past end of file\n"),
     (["--json", "SHORT.APP"], 1, b"nodeapp: SHORT.APP: Input past end of file\n"),
-    (["--csv", "NONE.APP", "QUOTE.APP"], 1, b"nodeapp: NONE.APP: File not found\n"),
-    (["--check", "QUOTE.APP"], 0, b""),
-    (["--check", "QUOTE.APP", "ODD.APP"], 1, b""),
-    (["--check", "SHORT.APP"], 1, b"nodeapp: SHORT.APP: Input past end of file\n"),
+    (["--csv", "NONE.APP", "QUOTE.APP"], 1, b"nodeapp: NONE.APP: No such file or directory\n"),
+    (["--check", "QUOTE.APP"], 1, b"nodeapp: 1 of 1 application needs a second look\n"),
+    (["--check", "QUOTE.APP", "ODD.APP"], 1, b"nodeapp: 2 of 2 applications need a second look\n"),
+    (["--check", "SHORT.APP"], 1, b"nodeapp: SHORT.APP: Input past end of file\n"
+                                  b"nodeapp: 1 of 1 application needs a second look\n"),
 ]
+# The form-written application with ordinary answers checks clean; the untouched one lacks
+# every required answer.
 for name in SAVED:
-    cases.append((["--check", name], 0, b""))
+    clean = name != "9999.APP"
+    cases.append((["--check", name], 0 if clean else 1,
+                  b"nodeapp: %d of 1 application need%s a second look\n" % (0 if clean else 1, b"" if clean else b"s")))
 for args, want_status, want_err in cases:
     status, out, err = run(*args)
     check(status == want_status, "%s: status %d, not %d" % (args, status, want_status))
@@ -147,6 +184,28 @@ status, out, err = run("--print", "QUOTE.APP", "SHORT.APP", "ODD.APP")
 check(out.decode("utf-8").count("\n\n") == 1, "--print with a short file between: %r" % out)
 status, out, err = run("--check", "ODD.APP")
 check(out.startswith(b"ODD.APP: Your Name: "), "--check line %r" % out[:40])
+# --check --json: the problems for scripts, one object each, naming file, field and rule.
+status, out, err = run("--check", "--json", "QUOTE.APP", "SHORT.APP", "ODD.APP")
+try:
+    problems = json.loads(out.decode("utf-8"))
+except (UnicodeDecodeError, ValueError) as e:
+    problems = []
+    failures.append("--check --json output does not parse: %s" % e)
+check(status == 1, "--check --json status %d" % status)
+check(all(list(p) == ["file", "field", "rule", "message"] for p in problems), "--check --json keys")
+check({"file": "SHORT.APP", "field": None, "rule": "unreadable", "message": "Input past end of file"}
+      in problems, "--check --json without the unreadable file")
+check({"file": "QUOTE.APP", "field": "voice_phone_number", "rule": "missing",
+       "message": "required answer missing"} in problems, "--check --json without QUOTE's phone")
+# The same applicant twice: one line, on the later file, naming the earlier one.
+dup = list(files["QUOTE.APP"])
+dup[7] = b"1-555-333-4444"
+write("DUP1.APP", dup)
+write("DUP2.APP", dup)
+status, out, err = run("--check", "DUP1.APP", "DUP2.APP", "DUP1.APP")
+check(out.count(b"[duplicate]") == 1 and
+      b"DUP2.APP: the same applicant as DUP1.APP (same BBS phone) [duplicate]\n" in out,
+      "--check duplicates: %r" % out)
 status, out, err = run("--json")
 check(status == 2 and b"missing file operand" in err, "--json without files: %d %r" % (status, err))
 

@@ -114,7 +114,7 @@ TEST(CommandLine, OptionWithFileOperands) {
     explicit InFolder(const std::filesystem::path& p) { std::filesystem::current_path(p); }
     ~InFolder() { std::filesystem::current_path(saved); }
   } in_scratch(scratch.path());
-  const auto missing = [](const std::string& file) { return "nodeapp: " + file + ": File not found\n"; };
+  const auto missing = [](const std::string& file) { return "nodeapp: " + file + ": No such file or directory\n"; };
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -122,7 +122,9 @@ TEST(CommandLine, OptionWithFileOperands) {
   };
   const Case cases[] = {
       {{"--print", "A.APP"}, missing("A.APP"), 1},
-      {{"--print", "A.APP", "b.app", "-"}, missing("A.APP") + missing("b.app") + missing("-"), 1},
+      // ("-" is standard input: tests/cli/command_line.sh runs it.)
+      {{"--print", "A.APP", "b.app", "-x.APP"}, "nodeapp: unrecognized option '-x.APP'\n" + kTry, 2},
+      {{"--print", "A.APP", "b.app", "C.APP"}, missing("A.APP") + missing("b.app") + missing("C.APP"), 1},
       {{"--print", "--", "-odd.APP", "--"}, missing("-odd.APP") + missing("--"), 1},
       {{"--print", "A.APP", "--help"}, "nodeapp: unrecognized option '--help'\n" + kTry, 2},
       {{"--print"}, "nodeapp: missing file operand after '--print'\n" + kTry, 2},
@@ -155,16 +157,26 @@ TEST(CommandLine, ReportOptionsReadFilesAndLeaveTheLocale) {
     std::string out_start;
     std::string err;
   };
-  const std::string good = dir + "/good.app";  // names match without regard to case
+  const std::string good = dir + "/GOOD.APP";
   const std::string bad = dir + "/SHORT.APP";
+  const std::string missing = "nodeapp: 1 of 1 application needs a second look\n";
   const Case cases[] = {
-      {{"--print", good}, 0, "Your Name:\nYour Age: 42\n", ""},
-      {{"--print", bad, good}, 1, "Your Name:\n", "nodeapp: " + bad + ": Input past end of file\n"},
+      {{"--print", good}, 0, "==> " + good + " <==\nYour Name:\nYour Age: 42\n", ""},
+      {{"--print", bad, good}, 1, "==> " + good + " <==\n", "nodeapp: " + bad + ": Input past end of file\n"},
+      // Host paths: the case of a name counts.
+      {{"--print", dir + "/good.app"}, 1, "", "nodeapp: " + dir + "/good.app: No such file or directory\n"},
       {{"--json", good}, 0, "[\n  {\n    \"file\": \"" + good + "\",\n", ""},
       {{"--csv", good}, 0, "file,name,age,", ""},
-      {{"--check", good}, 0, "", ""},
-      {{"--check", "--", bad}, 1, "", "nodeapp: " + bad + ": Input past end of file\n"},
+      {{"--check", good}, 1, good + ": Your Name: required answer missing [missing]\n", missing},
+      {{"--check", "--", bad}, 1, "", "nodeapp: " + bad + ": Input past end of file\n" + missing},
+      // --check and --json go together, in either order, as JSON of the problems.
+      {{"--check", "--json", good}, 1, "[\n  {\"file\": \"" + good + "\", \"field\": \"name\"", missing},
+      {{"--json", good, "--check"}, 1, "[\n  {\"file\": \"" + good + "\", \"field\": \"name\"", missing},
+      {{"--json", "--", good, "--check"}, 1, "", "nodeapp: --check: No such file or directory\n"},
+      {{"--check", "--csv", good}, 2, "", "nodeapp: unrecognized option '--csv'\n" + kTry},
+      {{"--print", "--json", good}, 2, "", "nodeapp: unrecognized option '--json'\n" + kTry},
       {{"--check"}, 2, "", "nodeapp: missing file operand after '--check'\n" + kTry},
+      {{"--check", "--json"}, 2, "", "nodeapp: missing file operand after '--check'\n" + kTry},
   };
   for (const Case& c : cases) {
     const std::string label = c.args[0] + " (" + std::to_string(c.args.size()) + ")";

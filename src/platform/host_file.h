@@ -1,0 +1,46 @@
+#pragma once
+// Files read by their host paths, as the shell passes them (the reports; the form goes through
+// the DOS services instead): open, read in blocks and close, and nothing else per file.
+#include <array>
+#include <string>
+#include <vector>
+
+namespace nodeapp {
+
+class HostFile {
+ public:
+  HostFile() = default;
+  ~HostFile() { close(); }
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
+
+  // Opens `path` for reading, a relative one from the folder `dir` (from the working directory
+  // when `dir` is empty); 0, or the errno value of the failure. A folder opens too: its first
+  // read fails with EISDIR.
+  int open(const std::string& dir, const std::string& path);
+  // Standard input, which close leaves open.
+  void open_standard_input();
+
+  // The next byte (0-255), or -1 at the end or on a read error.
+  int get() { return at_ < end_ ? static_cast<unsigned char>(buffer_[at_++]) : refill(); }
+  // The errno value of the read that failed, or 0.
+  int error() const { return error_; }
+
+  // For a folder that is open: the entries whose names end in ".app" in any letter case and
+  // that are not known to be anything but files, in name order; 0 or the errno value. Closes it.
+  int list_applications(std::vector<std::string>& names);
+
+  void close();
+
+ private:
+  int refill();
+
+  int fd_ = -1;
+  bool own_fd_ = false;
+  int error_ = 0;
+  std::size_t at_ = 0;
+  std::size_t end_ = 0;
+  std::array<char, 16384> buffer_{};
+};
+
+}  // namespace nodeapp
