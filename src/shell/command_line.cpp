@@ -83,6 +83,19 @@ int unrecognized(std::ostream& err, std::string_view arg) {
   return usage_error(err, "unrecognized option '" + std::string(arg) + "'");
 }
 
+bool looks_like_option(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+// An argument after an option: a second option, an unknown one, or an operand it does not take.
+int misplaced(std::span<const CommandLineOption> options, const CommandLineOption& option,
+              std::ostream& err, std::string_view arg) {
+  if (const CommandLineOption* other = find_option(options, arg)) {
+    return usage_error(err, "'" + std::string(option.name) + "' and '" + std::string(other->name) +
+                                "' cannot be given together");
+  }
+  if (looks_like_option(arg)) return unrecognized(err, arg);
+  return usage_error(err, "'" + std::string(option.name) + "' takes no operand: '" + std::string(arg) + "'");
+}
+
 // Writes to a file descriptor through a small buffer, so that messages need no <iostream>.
 class FdBuffer : public std::streambuf {
  public:
@@ -176,7 +189,7 @@ Keys in the form:
 
 Files: applications are saved in the current directory as NAME.APP, named
 from the applicant's name and voice phone number; Ctrl F5 lists the *.APP
-files of a directory to load one.
+files of the current directory (the first 60 by name) to load one.
 
 Environment:
   TERM       the terminal type ('dumb' cannot show the form)
@@ -196,11 +209,16 @@ CommandLineOutcome run_command_line(std::span<const std::string> args, std::ostr
                                     std::ostream& err) {
   if (args.empty()) return {.run_form = true};
   const CommandLineOption* option = find_option(kOptions, args[0]);
-  if (!option) return {.status = unrecognized(err, args[0])};
+  if (!option && looks_like_option(args[0])) return {.status = unrecognized(err, args[0])};
+  if (!option) {
+    // A file name where the form was wanted: the form opens no file, the reports read them.
+    return {.status = usage_error(err, "the form takes no operand '" + args[0] +
+                                           "' (to read a saved application: nodeapp --print FILE...)")};
+  }
 
   std::span<const std::string> operands = args.subspan(1);
   if (!option->takes_operands) {
-    if (!operands.empty()) return {.status = unrecognized(err, operands[0])};
+    if (!operands.empty()) return {.status = misplaced(kOptions, *option, err, operands[0])};
   } else {
     // Operands are file names; "--" lets one start with a hyphen.
     bool after_separator = false;
@@ -211,8 +229,8 @@ CommandLineOutcome run_command_line(std::span<const std::string> args, std::ostr
         after_separator = true;
       } else if (!after_separator && !option->with.empty() && arg == option->with) {
         handler = option->with_handler;
-      } else if (!after_separator && arg.size() > 1 && arg[0] == '-') {
-        return {.status = unrecognized(err, arg)};
+      } else if (!after_separator && looks_like_option(arg)) {
+        return {.status = misplaced(kOptions, *option, err, arg)};
       } else {
         files.push_back(arg);
       }

@@ -11,6 +11,9 @@ failures=0
 
 TRY=$'Try \'nodeapp --help\' for more information.\n'
 unrecognized() { printf "nodeapp: unrecognized option '%s'\n%s" "$1" "$TRY"; }
+no_operand() { printf "nodeapp: the form takes no operand '%s' (to read a saved application: nodeapp --print FILE...)\n%s" "$1" "$TRY"; }
+takes_none() { printf "nodeapp: '%s' takes no operand: '%s'\n%s" "$1" "$2" "$TRY"; }
+together() { printf "nodeapp: '%s' and '%s' cannot be given together\n%s" "$1" "$2" "$TRY"; }
 
 # Runs the program in a new session, so that it has no controlling terminal, with standard input
 # from /dev/null. Sets OUT, ERR and STATUS. Output goes to files, so trailing newlines are kept.
@@ -53,10 +56,12 @@ cases=(
   "--version"               0       "$version_pattern"   ""
   "--x"                     2       ""                   "$(unrecognized --x)"
   "-x"                      2       ""                   "$(unrecognized -x)"
-  "JOHN1993.APP"            2       ""                   "$(unrecognized JOHN1993.APP)"
-  "-"                       2       ""                   "$(unrecognized -)"
-  "--help|extra"            2       ""                   "$(unrecognized extra)"
-  "--version|--help"        2       ""                   "$(unrecognized --help)"
+  "JOHN1993.APP"            2       ""                   "$(no_operand JOHN1993.APP)"
+  "-"                       2       ""                   "$(no_operand -)"
+  "--help|extra"            2       ""                   "$(takes_none --help extra)"
+  "--version|--help"        2       ""                   "$(together --version --help)"
+  "--help|--version"        2       ""                   "$(together --help --version)"
+  "--print|A.APP|--csv"     2       ""                   "$(together --print --csv)"
   "--help=yes"              2       ""                   "$(unrecognized --help=yes)"
 )
 for ((i = 0; i < ${#cases[@]}; i += 4)); do
@@ -75,7 +80,7 @@ run -h
 
 # An empty argument is an argument too.
 run ""
-check "''" 2 "" "$(unrecognized '')"$'\n'
+check "''" 2 "" "$(no_operand '')"$'\n'
 
 # Without arguments the form is wanted, and there is no terminal for it.
 run

@@ -33,6 +33,9 @@ CommandLineRun run(const std::vector<std::string>& args) {
 }
 
 const std::string kTry = "Try 'nodeapp --help' for more information.\n";
+std::string no_operand(const std::string& arg) {
+  return "nodeapp: the form takes no operand '" + arg + "' (to read a saved application: nodeapp --print FILE...)\n";
+}
 
 TEST(CommandLine, NoArgumentsRunsTheFormAndWritesNothing) {
   const CommandLineRun r = run({});
@@ -54,17 +57,22 @@ TEST(CommandLine, ArgumentsToOutputAndStatus) {
       {{"--version"}, version_text(), "", 0},
       {{"--x"}, "", "nodeapp: unrecognized option '--x'\n" + kTry, 2},
       {{"-x"}, "", "nodeapp: unrecognized option '-x'\n" + kTry, 2},
-      {{"-"}, "", "nodeapp: unrecognized option '-'\n" + kTry, 2},
       {{"--"}, "", "nodeapp: unrecognized option '--'\n" + kTry, 2},
-      {{""}, "", "nodeapp: unrecognized option ''\n" + kTry, 2},
-      {{"JOHN1993.APP"}, "", "nodeapp: unrecognized option 'JOHN1993.APP'\n" + kTry, 2},
+      // An operand where the form was wanted: said so, and where to read a file instead.
+      {{"JOHN1993.APP"}, "", no_operand("JOHN1993.APP") + kTry, 2},
+      {{"-"}, "", no_operand("-") + kTry, 2},
+      {{""}, "", no_operand("") + kTry, 2},
+      {{"JOHN1993.APP", "--help"}, "", no_operand("JOHN1993.APP") + kTry, 2},
       // No abbreviations and no "--opt=value" forms.
       {{"--hel"}, "", "nodeapp: unrecognized option '--hel'\n" + kTry, 2},
       {{"--help=x"}, "", "nodeapp: unrecognized option '--help=x'\n" + kTry, 2},
       {{"--HELP"}, "", "nodeapp: unrecognized option '--HELP'\n" + kTry, 2},
       // An option that takes nothing refuses what follows, and runs nothing.
-      {{"--help", "extra"}, "", "nodeapp: unrecognized option 'extra'\n" + kTry, 2},
-      {{"--version", "--help"}, "", "nodeapp: unrecognized option '--help'\n" + kTry, 2},
+      {{"--help", "extra"}, "", "nodeapp: '--help' takes no operand: 'extra'\n" + kTry, 2},
+      {{"--version", "--help"}, "", "nodeapp: '--version' and '--help' cannot be given together\n" + kTry, 2},
+      {{"--help", "--version"}, "", "nodeapp: '--help' and '--version' cannot be given together\n" + kTry, 2},
+      {{"-h", "--print", "A.APP"}, "", "nodeapp: '--help' and '--print' cannot be given together\n" + kTry, 2},
+      {{"--help", "-x"}, "", "nodeapp: unrecognized option '-x'\n" + kTry, 2},
       {{"--x", "--help"}, "", "nodeapp: unrecognized option '--x'\n" + kTry, 2},
   };
   for (const Case& c : cases) {
@@ -126,7 +134,9 @@ TEST(CommandLine, OptionWithFileOperands) {
       {{"--print", "A.APP", "b.app", "-x.APP"}, "nodeapp: unrecognized option '-x.APP'\n" + kTry, 2},
       {{"--print", "A.APP", "b.app", "C.APP"}, missing("A.APP") + missing("b.app") + missing("C.APP"), 1},
       {{"--print", "--", "-odd.APP", "--"}, missing("-odd.APP") + missing("--"), 1},
-      {{"--print", "A.APP", "--help"}, "nodeapp: unrecognized option '--help'\n" + kTry, 2},
+      {{"--print", "A.APP", "--help"}, "nodeapp: '--print' and '--help' cannot be given together\n" + kTry, 2},
+      {{"--print", "A.APP", "-h"}, "nodeapp: '--print' and '--help' cannot be given together\n" + kTry, 2},
+      {{"--print", "A.APP", "-x"}, "nodeapp: unrecognized option '-x'\n" + kTry, 2},
       {{"--print"}, "nodeapp: missing file operand after '--print'\n" + kTry, 2},
       {{"--print", "--"}, "nodeapp: missing file operand after '--print'\n" + kTry, 2},
   };
@@ -173,8 +183,8 @@ TEST(CommandLine, ReportOptionsReadFilesAndLeaveTheLocale) {
       {{"--check", "--json", good}, 1, "[\n  {\"file\": \"" + good + "\", \"field\": \"name\"", missing},
       {{"--json", good, "--check"}, 1, "[\n  {\"file\": \"" + good + "\", \"field\": \"name\"", missing},
       {{"--json", "--", good, "--check"}, 1, "", "nodeapp: --check: No such file or directory\n"},
-      {{"--check", "--csv", good}, 2, "", "nodeapp: unrecognized option '--csv'\n" + kTry},
-      {{"--print", "--json", good}, 2, "", "nodeapp: unrecognized option '--json'\n" + kTry},
+      {{"--check", "--csv", good}, 2, "", "nodeapp: '--check' and '--csv' cannot be given together\n" + kTry},
+      {{"--print", "--json", good}, 2, "", "nodeapp: '--print' and '--json' cannot be given together\n" + kTry},
       {{"--check"}, 2, "", "nodeapp: missing file operand after '--check'\n" + kTry},
       {{"--check", "--json"}, 2, "", "nodeapp: missing file operand after '--check'\n" + kTry},
   };
