@@ -45,13 +45,6 @@ inline FieldTable form_with(std::initializer_list<std::pair<int, std::string>> v
 // The form window, as it stands open between two actions of the main loop.
 inline void open_form_window(Screen& s) { open_window(s, 2, 3, 22, 75, 3, 2, 2, -1); }
 
-inline std::vector<std::string> directory_names(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 inline std::string crlf_lines(const std::vector<std::string>& lines) {
   std::string out;
   for (const auto& l : lines) out += l + "\r\n";
@@ -112,14 +105,5 @@ class FileSizeLimit {
   rlimit saved_{};
   void (*old_handler_)(int) = nullptr;
 };
-
-// The first presented frame that shows `text` at the place; nullptr when none did.
-inline const FakePlatform::Frame* first_frame_showing(const FakePlatform& pc, int row, int col,
-                                                      const std::string& text) {
-  for (const auto& f : pc.frames) {
-    if (frame_text(f, row, col, static_cast<int>(text.size())) == text) return &f;
-  }
-  return nullptr;
-}
 
 }  // namespace nodeapp::testing_support

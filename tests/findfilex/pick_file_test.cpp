@@ -14,6 +14,7 @@
 #include "screen/window_stack.h"
 #include "support/fake_platform.h"
 #include "support/frames.h"
+#include "support/host_files.h"
 
 namespace nodeapp {
 namespace {
@@ -24,11 +25,10 @@ using testing_support::frame_attr;
 using testing_support::frame_before;
 using testing_support::frame_char;
 using testing_support::frame_text;
+using testing_support::padded;
 
-std::string padded(std::string name) {
-  name.resize(12, ' ');
-  return name;
-}
+// A name as the picker lists it: padded to 12 characters.
+constexpr int kNameWidth = 12;
 
 // What the window's top frame row shows where a title of `length` characters is centred.
 std::string title_at(const Frame& f, int length) { return frame_text(f, 16, 40 - length / 2, length); }
@@ -66,7 +66,7 @@ TEST_F(PickFileTest, OneMatchReturnsAtOnceWithoutAWindow) {
   touch_all({"foo.app", "OTHER.TXT", "apps/JOHN1993.APP"});
   const auto before = pc.video;
   // No key is scripted: reading one would throw ScriptExhausted.
-  EXPECT_EQ(pick_file(s, "*.app"), "C:\\" + padded("FOO.APP"));
+  EXPECT_EQ(pick_file(s, "*.app"), "C:\\" + padded("FOO.APP", kNameWidth));
   EXPECT_EQ(pick_file(s, "C:\\APPS\\*.APP"), "C:\\APPS\\JOHN1993.APP");
   // A trailing backslash after a name that is no directory goes, and the name is searched for.
   EXPECT_EQ(pick_file(s, "C:\\APPS\\john1993.app\\"), "C:\\APPS\\JOHN1993.APP");
@@ -106,7 +106,7 @@ TEST_F(PickFileTest, GridRowsFollowTheCount) {
     for (int k = 1; k <= listed; ++k) {
       const int row = top + 1 + (k - 1) / 4;
       const int col = 14 + 14 * ((k - 1) % 4);
-      ASSERT_EQ(frame_text(f, row, col, 12), padded(app(k))) << "entry " << k;
+      ASSERT_EQ(frame_text(f, row, col, 12), padded(app(k), kNameWidth)) << "entry " << k;
       EXPECT_EQ(frame_attr(f, row, col), k == 1 ? 14 : 48);
     }
     if (c.files > 60) {
@@ -151,12 +151,12 @@ TEST_F(PickFileTest, ArrowsMoveInsideTheListOnly) {
     for (std::size_t i = 0; i < c.keys.size(); ++i) pc.type_at(start + 10 + static_cast<double>(i), c.keys[i]);
     const double enter_at = start + 20;
     pc.type_at(enter_at, keys::kEnter);
-    EXPECT_EQ(pick_file(s, "*.app"), "C:\\" + padded(app(c.chosen)));
+    EXPECT_EQ(pick_file(s, "*.app"), "C:\\" + padded(app(c.chosen), kNameWidth));
     const Frame& f = frame_before(pc, enter_at);
     for (int k = 1; k <= 6; ++k) {
       const int row = 17 + (k - 1) / 4;
       const int col = 14 + 14 * ((k - 1) % 4);
-      EXPECT_EQ(frame_text(f, row, col, 12), padded(app(k)));
+      EXPECT_EQ(frame_text(f, row, col, 12), padded(app(k), kNameWidth));
       for (int i = 0; i < 12; ++i) ASSERT_EQ(frame_attr(f, row, col + i), k == c.chosen ? 14 : 48) << "entry " << k;
     }
   }
@@ -228,7 +228,8 @@ TEST_F(PickFileTest, CurrentDirectoryWithANeighbourInAnotherCase) {
   const struct {
     std::string key;
     std::string result;
-  } cases[] = {{keys::kEnter, "C:\\APPS\\" + padded("A.APP")}, {keys::kRight, "C:\\APPS\\" + padded("B.APP")},
+  } cases[] = {{keys::kEnter, "C:\\APPS\\" + padded("A.APP", kNameWidth)},
+               {keys::kRight, "C:\\APPS\\" + padded("B.APP", kNameWidth)},
                {keys::kEsc, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.result);
@@ -237,8 +238,8 @@ TEST_F(PickFileTest, CurrentDirectoryWithANeighbourInAnotherCase) {
     if (c.key == keys::kRight) pc.type_at(start + 11, keys::kEnter);
     const std::string result = pick_file(s, "*.app");
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(frame_text(frame_before(pc, start + 10), 17, 14, 12), padded("A.APP"));
-    EXPECT_EQ(frame_text(frame_before(pc, start + 10), 17, 28, 12), padded("B.APP"));
+    EXPECT_EQ(frame_text(frame_before(pc, start + 10), 17, 14, 12), padded("A.APP", kNameWidth));
+    EXPECT_EQ(frame_text(frame_before(pc, start + 10), 17, 28, 12), padded("B.APP", kNameWidth));
     EXPECT_EQ(*dos.host_path("NEW.APP"), pc.drive_c() / "Apps" / "NEW.APP");
     if (!result.empty()) {
       DosReader reader;
@@ -336,7 +337,7 @@ TEST_F(PickFileTest, MonochromeDisplayUsesGreyAndBrightWhite) {
     EXPECT_EQ(frame_attr(f, 19, 40), normal);   // inside
     EXPECT_EQ(frame_attr(f, 17, 14), highlight);
     EXPECT_EQ(frame_attr(f, 17, 28), normal);
-    EXPECT_EQ(frame_text(f, 17, 28, 12), padded("B.APP"));
+    EXPECT_EQ(frame_text(f, 17, 28, 12), padded("B.APP", kNameWidth));
   }
 }
 

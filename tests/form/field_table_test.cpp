@@ -8,9 +8,12 @@
 #include "form/editor_rig.h"
 #include "screen/screen.h"
 #include "support/fake_platform.h"
+#include "support/host_files.h"
 
 namespace nodeapp {
 namespace {
+
+using testing_support::padded;
 
 const std::string kPhone = " -   -   -    ";
 
@@ -233,11 +236,6 @@ const ShownField kShownFields[] = {
     {19, 20, 47, 28, "", "a1."},
     {20, 21, 28, 35, "", "a1."},
 };
-
-std::string padded(std::string text, int length) {
-  text.resize(static_cast<std::size_t>(length), ' ');
-  return text;
-}
 
 TEST(OpenForm, ShowsEachFieldAtItsPlaceInItsLength) {
   testing_support::EditorRig rig;

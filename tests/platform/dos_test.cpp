@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "support/as_unprivileged.h"
+#include "support/host_files.h"
 
 namespace nodeapp {
 namespace {
@@ -48,10 +49,7 @@ class DosTest : public ::testing::Test {
     return out.str();
   }
   std::vector<std::string> entries(const fs::path& rel = {}) const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(root_ / rel)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    return testing_support::directory_names(root_ / rel);
   }
   static std::string read_all(Dos& dos, const std::string& path, DosError& err) {
     DosReader reader;
@@ -591,23 +589,25 @@ TEST_F(DosTest, ReadOnlyFileOfTheSaverIsKept) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"MINE.APP"}));
 }
 
+// The save-fault tables check what ENOSPC, EDQUOT, EMFILE, EACCES, EBUSY and EIO become. The
+// errno values no save fault there reaches: each reports as its kind there does, and a missing
+// file or folder, which only reading and changing directory meet, as what it is.
 TEST(DosErrors, ErrnoMapping) {
-  struct Case {
+  const struct {
     int err;
-    DosError dos;
-  } cases[] = {
-      {ENOSPC, DosError::disk_full},         {EFBIG, DosError::disk_full},
-      {EDQUOT, DosError::disk_full},         {EACCES, DosError::access_denied},
-      {EPERM, DosError::access_denied},      {EROFS, DosError::access_denied},
-      {EMFILE, DosError::too_many_files},    {ENFILE, DosError::too_many_files},
-      {ENOENT, DosError::file_not_found},    {ENOTDIR, DosError::path_not_found},
-      {EBUSY, DosError::permission_denied},  {ETXTBSY, DosError::permission_denied},
-      {EXDEV, DosError::other},
+    int like;
+  } kin[] = {
+      {EFBIG, ENOSPC}, {EPERM, EACCES}, {EROFS, EACCES}, {EISDIR, EACCES},
+      {ENFILE, EMFILE}, {ETXTBSY, EBUSY},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : kin) {
     SCOPED_TRACE(c.err);
-    EXPECT_EQ(dos_error_from_errno(c.err), c.dos);
+    EXPECT_EQ(dos_error_from_errno(c.err), dos_error_from_errno(c.like));
   }
+  EXPECT_EQ(dos_error_from_errno(ENOENT), DosError::file_not_found);
+  EXPECT_EQ(dos_error_from_errno(ENOTDIR), DosError::path_not_found);
+  EXPECT_EQ(dos_error_from_errno(ENAMETOOLONG), DosError::bad_file_name);
+  EXPECT_EQ(dos_error_from_errno(EXDEV), DosError::other);
 }
 
 class DosForHost : public DosTest {

@@ -23,6 +23,7 @@ using testing_support::frame_before;
 using testing_support::frame_cell;
 using testing_support::frame_text;
 using testing_support::read_host_file;
+using testing_support::shown_at;
 
 using Script = std::vector<std::pair<double, std::string>>;
 
@@ -49,18 +50,6 @@ std::string file_line(const std::string& bytes, int n) {
   std::size_t pos = 0;
   for (int i = 1; i < n; ++i) pos = bytes.find("\r\n", pos) + 2;
   return bytes.substr(pos, bytes.find("\r\n", pos) - pos);
-}
-
-// The moments at which a text began to be shown at a place.
-std::vector<double> shown_at(const FakePlatform& pc, int row, int col, const std::string& text) {
-  std::vector<double> out;
-  bool shown = false;
-  for (const auto& f : pc.frames) {
-    const bool now = frame_text(f, row, col, static_cast<int>(text.size())) == text;
-    if (now && !shown) out.push_back(static_cast<double>(f.at_us) / 1e6);
-    shown = now;
-  }
-  return out;
 }
 
 bool screen_shows(const FakePlatform& pc, const std::string& text) {

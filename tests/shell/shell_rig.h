@@ -24,16 +24,4 @@ inline std::vector<std::size_t> still_frames(const FakePlatform& pc, double min_
   return out;
 }
 
-// How many times a text appears at a place: runs of consecutive frames showing it count once.
-inline int appearances(const FakePlatform& pc, int row, int col, const std::string& text) {
-  int count = 0;
-  bool shown = false;
-  for (const auto& f : pc.frames) {
-    const bool now = frame_text(f, row, col, static_cast<int>(text.size())) == text;
-    if (now && !shown) ++count;
-    shown = now;
-  }
-  return count;
-}
-
 }  // namespace nodeapp::testing_support

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "support/fake_platform.h"
 
@@ -33,6 +34,32 @@ inline std::uint8_t frame_attr(const Frame& f, int row, int col) { return cell_a
 inline std::string frame_text(const Frame& f, int row, int col, int length) {
   std::string out;
   for (int i = 0; i < length; ++i) out += static_cast<char>(frame_char(f, row, col + i));
+  return out;
+}
+
+// Where a text was shown at a place over the presented frames: the first frame of each run of
+// consecutive frames that show it.
+inline std::vector<const Frame*> appearances(const FakePlatform& pc, int row, int col, const std::string& text) {
+  std::vector<const Frame*> out;
+  bool shown = false;
+  for (const auto& f : pc.frames) {
+    const bool now = frame_text(f, row, col, static_cast<int>(text.size())) == text;
+    if (now && !shown) out.push_back(&f);
+    shown = now;
+  }
+  return out;
+}
+
+// The first presented frame that shows `text` at the place; nullptr when none did.
+inline const Frame* first_frame_showing(const FakePlatform& pc, int row, int col, const std::string& text) {
+  const std::vector<const Frame*> shown = appearances(pc, row, col, text);
+  return shown.empty() ? nullptr : shown.front();
+}
+
+// The moments, in seconds of the virtual clock, at which the text began to be shown there.
+inline std::vector<double> shown_at(const FakePlatform& pc, int row, int col, const std::string& text) {
+  std::vector<double> out;
+  for (const Frame* f : appearances(pc, row, col, text)) out.push_back(static_cast<double>(f->at_us) / 1e6);
   return out;
 }
 
