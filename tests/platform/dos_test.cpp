@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -311,6 +314,21 @@ TEST_F(DosTest, FindListsOrdinaryEightThreeFilesInNameOrder) {
 
 // Names that differ only in case are both listed, in the host's spelling, and each leads to its
 // own file; other names stay upper case.
+// A file past 4 GB (an SD card holds them) is listed and replaced like any other; a 32-bit build
+// needs 64-bit file offsets for that, and 64-bit time to last past 2038.
+TEST_F(DosTest, FilesPastFourGigabytesAreListedAndReplaced) {
+  static_assert(sizeof(off_t) == 8, "build with _FILE_OFFSET_BITS=64");
+  static_assert(sizeof(time_t) == 8, "build with _TIME_BITS=64");
+  put("BIG.APP", "");
+  put("SMALL.APP", "x");
+  if (::truncate((root_ / "BIG.APP").c_str(), off_t{5} << 30) != 0)
+    GTEST_SKIP() << "no sparse 5 GB file here: " << std::strerror(errno);
+  Dos dos(root_, "");
+  EXPECT_EQ(find_all(dos, "*.APP"), (std::vector<std::string>{"BIG.APP", "SMALL.APP"}));
+  EXPECT_EQ(dos.write_file("BIG.APP", "now small"), DosError::ok);
+  EXPECT_EQ(get("BIG.APP"), "now small");
+}
+
 TEST_F(DosTest, CaseTwinsAreBothListedAndEachLoadsItsOwnFile) {
   put("same.app", "1");
   put("SAME.APP", "2");
