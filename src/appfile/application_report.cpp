@@ -373,42 +373,56 @@ std::vector<Problem> application_problems(const ApplicationRecord& app, Charset 
   return problems;
 }
 
-std::vector<Problem> ApplicantRegister::add(const ApplicationRecord& app, Charset charset) {
-  const std::string name = name_key(answer_of(app, 1));
-  const std::string phone = digits_of(answer_of(app, 4));
-  const std::string bbs_phone = digits_of(answer_of(app, 8));
-  const std::size_t me = files_.size();
-  files_.push_back(app.file);
+std::string_view ApplicantRegister::name(std::size_t file) const {
+  const std::size_t start = file == 0 ? 0 : entries_[file - 1].name_end;
+  return std::string_view(names_).substr(start, entries_[file].name_end - start);
+}
 
-  struct Match {
-    std::size_t file;
-    bool name_and_phone = false;
-    bool bbs_phone = false;
-  };
-  std::vector<Match> matches;
-  auto note = [&](std::unordered_map<std::string, std::size_t>& seen, const std::string& key, bool Match::*why) {
-    const auto [at, added] = seen.try_emplace(key, me);
-    if (added || files_[at->second] == app.file) return;
-    for (Match& m : matches) {
-      if (m.file == at->second) {
-        m.*why = true;
-        return;
-      }
-    }
-    Match m{at->second};
-    m.*why = true;
-    matches.push_back(m);
-  };
-  if (!name.empty() && !phone.empty()) note(by_name_and_phone_, name + '\n' + phone, &Match::name_and_phone);
-  if (!bbs_phone.empty()) note(by_bbs_phone_, bbs_phone, &Match::bbs_phone);
+std::string_view ApplicantRegister::key(std::size_t file, bool bbs) const {
+  const std::size_t start = bbs ? entries_[file].key_end : file == 0 ? 0 : entries_[file - 1].bbs_end;
+  const std::size_t end = bbs ? entries_[file].bbs_end : entries_[file].key_end;
+  return std::string_view(keys_).substr(start, end - start);
+}
+
+long ApplicantRegister::earlier(std::unordered_map<std::uint64_t, std::uint32_t>& seen, std::string_view k,
+                                bool bbs) {
+  const std::size_t me = entries_.size() - 1;
+  if (k.empty()) return -1;
+  const auto [at, added] = seen.try_emplace(std::hash<std::string_view>{}(k), static_cast<std::uint32_t>(me));
+  if (added) return -1;
+  // Another key with the same hash is no match; the same file named twice is none either.
+  if (key(at->second, bbs) != k || name(at->second) == name(me)) return -1;
+  return at->second;
+}
+
+std::vector<Problem> ApplicantRegister::add(const ApplicationRecord& app, Charset charset) {
+  const std::string name_and_phone = [&] {
+    const std::string who = name_key(answer_of(app, 1));
+    const std::string phone = digits_of(answer_of(app, 4));
+    return who.empty() || phone.empty() ? std::string() : who + '\n' + phone;
+  }();
+  names_ += app.file;
+  keys_ += name_and_phone;
+  const auto key_end = static_cast<std::uint32_t>(keys_.size());
+  keys_ += digits_of(answer_of(app, 8));
+  entries_.push_back({static_cast<std::uint32_t>(names_.size()), key_end, static_cast<std::uint32_t>(keys_.size())});
+  const std::size_t me = entries_.size() - 1;
+  const long same_person = earlier(by_name_and_phone_, key(me, false), false);
+  const long same_bbs = earlier(by_bbs_phone_, key(me, true), true);
 
   std::vector<Problem> problems;
-  for (const Match& m : matches) {
-    std::string text = "the same applicant as " + shell_quoted(files_[m.file], charset) + " (";
-    if (m.name_and_phone) text += "same name and voice phone";
-    if (m.name_and_phone && m.bbs_phone) text += ", ";
-    if (m.bbs_phone) text += "same BBS phone";
+  auto line = [&](long file, bool person, bool bbs) {
+    std::string text = "the same applicant as " + shell_quoted(name(static_cast<std::size_t>(file)), charset) + " (";
+    if (person) text += "same name and voice phone";
+    if (person && bbs) text += ", ";
+    if (bbs) text += "same BBS phone";
     problems.push_back({0, CheckRule::duplicate, text + ")"});
+  };
+  if (same_person >= 0 && same_person == same_bbs) {
+    line(same_person, true, true);
+  } else {
+    if (same_person >= 0) line(same_person, true, false);
+    if (same_bbs >= 0) line(same_bbs, false, true);
   }
   return problems;
 }

@@ -4,6 +4,7 @@
 // each is written out as soon as it is read, so memory stays flat however many there are.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -80,15 +81,29 @@ struct Problem {
 std::vector<Problem> application_problems(const ApplicationRecord& app, Charset charset);
 
 // Applicants seen so far in one run: the same name and voice phone, or the same BBS phone, as
-// an earlier file is one problem naming that file, however many of the two match.
+// an earlier file is one problem naming that file, however many of the two match. Kept packed,
+// so that a run over many files stays small: the names and keys one after another in one text
+// each, and a table from each key's hash to the file that first gave it.
 class ApplicantRegister {
  public:
   std::vector<Problem> add(const ApplicationRecord& app, Charset charset);
 
  private:
-  std::vector<std::string> files_;
-  std::unordered_map<std::string, std::size_t> by_name_and_phone_;
-  std::unordered_map<std::string, std::size_t> by_bbs_phone_;
+  struct Entry {
+    std::uint32_t name_end;  // where the file's name ends in names_
+    std::uint32_t key_end;   // where its name-and-phone key ends in keys_, then its BBS phone key
+    std::uint32_t bbs_end;
+  };
+  std::string_view name(std::size_t file) const;
+  std::string_view key(std::size_t file, bool bbs) const;
+  // The earlier file that gave this key, or -1.
+  long earlier(std::unordered_map<std::uint64_t, std::uint32_t>& seen, std::string_view key, bool bbs);
+
+  std::string names_;
+  std::string keys_;
+  std::vector<Entry> entries_;
+  std::unordered_map<std::uint64_t, std::uint32_t> by_name_and_phone_;
+  std::unordered_map<std::uint64_t, std::uint32_t> by_bbs_phone_;
 };
 
 // "FILE: Label: text [rule]", or "FILE: text [rule]" for the file as a whole.
