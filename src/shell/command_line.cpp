@@ -88,12 +88,20 @@ bool looks_like_option(std::string_view arg) { return arg.size() > 1 && arg[0] =
 // An argument after an option: a second option, an unknown one, or an operand it does not take.
 int misplaced(std::span<const CommandLineOption> options, const CommandLineOption& option,
               std::ostream& err, std::string_view arg) {
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "'" + std::string(...).
+  std::string message = "'";
+  message += option.name;
   if (const CommandLineOption* other = find_option(options, arg)) {
-    return usage_error(err, "'" + std::string(option.name) + "' and '" + std::string(other->name) +
-                                "' cannot be given together");
+    message += "' and '";
+    message += other->name;
+    message += "' cannot be given together";
+    return usage_error(err, message);
   }
   if (looks_like_option(arg)) return unrecognized(err, arg);
-  return usage_error(err, "'" + std::string(option.name) + "' takes no operand: '" + std::string(arg) + "'");
+  message += "' takes no operand: '";
+  message += arg;
+  message += "'";
+  return usage_error(err, message);
 }
 
 // Writes to a file descriptor through a small buffer, so that messages need no <iostream>.
@@ -212,8 +220,10 @@ CommandLineOutcome run_command_line(std::span<const std::string> args, std::ostr
   if (!option && looks_like_option(args[0])) return {.status = unrecognized(err, args[0])};
   if (!option) {
     // A file name where the form was wanted: the form opens no file, the reports read them.
-    return {.status = usage_error(err, "the form takes no operand '" + args[0] +
-                                           "' (to read a saved application: nodeapp --print FILE...)")};
+    std::string message = "the form takes no operand '";
+    message += args[0];
+    message += "' (to read a saved application: nodeapp --print FILE...)";
+    return {.status = usage_error(err, message)};
   }
 
   std::span<const std::string> operands = args.subspan(1);
