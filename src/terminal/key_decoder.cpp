@@ -207,7 +207,7 @@ void KeyDecoder::update_deadline() {
     case State::ground: deadline_ = paste_ ? last_byte_us_ + kPasteIdleUs : -1; break;
     case State::esc: deadline_ = last_byte_us_ + kEscWaitUs; break;
     // An old-style mouse report comes in one write. A CSI M with nothing behind it is st's Ctrl
-    // Delete (no key here), which must not take the next three keys typed as its coordinates.
+    // Delete, which must not take the next three keys typed as its coordinates.
     case State::x10_mouse:
       deadline_ = last_byte_us_ + (seq_.empty() ? kEscWaitUs : kSequenceWaitUs);
       break;
@@ -237,6 +237,9 @@ void KeyDecoder::settle(std::vector<InputEvent>& out) {
       break;
     case State::string:
       if (string_empty_) emit(alt_key(string_kind_), out);
+      break;
+    case State::x10_mouse:
+      if (empty) special(Key::del, kCtrl | (prefix ? kAlt : 0), true, out);  // st's Ctrl Delete after all
       break;
     default:
       break;
@@ -393,7 +396,7 @@ void KeyDecoder::in_csi(unsigned char b, std::vector<InputEvent>& out) {
     return;
   }
   if (b >= 0x40 && b <= 0x7e) {
-    if (b == 'M' && seq_.empty() && !seq_overflow_) {
+    if (b == 'M' && seq_.empty() && !seq_overflow_ && options_.mouse_reporting) {
       state_ = State::x10_mouse;  // three raw bytes follow
       return;
     }
@@ -615,6 +618,7 @@ std::optional<FinalKey> csi_key_by_params(unsigned char final_byte, const CsiPar
     case 'h': return key(n == 4, Key::ins);
     case 'l': return key(n == 4, Key::ins, kShift);
     case 'L': return key(n == 0, Key::ins, kCtrl);
+    case 'M': return key(n == 0, Key::del, kCtrl);  // and Ctrl Delete CSI M
     case 'K': return n == 2 ? key(true, Key::del, kShift) : key(n == 0, Key::end, kShift);
     case 'J': return key(n == 0, Key::end, kCtrl);
     default: return std::nullopt;

@@ -47,6 +47,9 @@ class KeyDecoder {
     unsigned char verase = 0x7f;
     KeyFamily family = KeyFamily::generic;
     Charset charset = Charset::utf8;  // the locale's charset: how bytes of 0x80 and up are read
+    // Mouse reporting is on: a bare CSI M may start an old-style report, whose three bytes
+    // follow. While it is off, a bare CSI M is st's Ctrl Delete at once.
+    bool mouse_reporting = false;
   };
 
   // A lone Esc waits this long for a following byte before it is the Esc key.
@@ -76,6 +79,8 @@ class KeyDecoder {
   // True once a primary device attributes reply (CSI ? ... c) has come; terminals answer queries
   // in order, so a DECRQM sent before DA1 that has no reply by then will get none.
   bool primary_attributes_seen() const { return da1_seen_; }
+  // The platform switched mouse reporting on or off (Options::mouse_reporting).
+  void set_mouse_reporting(bool on) { options_.mouse_reporting = on; }
   // True between the start and end markers of a bracketed paste.
   bool in_paste() const { return paste_; }
 

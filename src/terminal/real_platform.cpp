@@ -239,6 +239,7 @@ void RealPlatform::mouse_enable(bool on) {
   if (restored_ || on == mouse_on_ || !kind_.mouse) return;
   mouse_on_ = on;
   mouse_pending_.clear();
+  decoder_->set_mouse_reporting(on);
   send(on ? kMouseOn : kMouseOff);
 }
 

@@ -593,10 +593,12 @@ TEST(KeyDecoder, SequencesSplitAtEveryByte) {
       {E + "[<0;10;5M", {mouse_text(72, 32, true)}},
       {E + "[M" + "\x20\x21\x21", {mouse_text(0, 0, true)}},
   };
+  // With mouse reporting on, as an old-style report can come only then.
+  const KeyDecoder::Options options{.mouse_reporting = true};
   for (const auto& c : cases) {
     for (std::size_t split = 1; split < c.bytes.size(); ++split) {
       SCOPED_TRACE(show(c.bytes) + " split at " + std::to_string(split));
-      KeyDecoder d({});
+      KeyDecoder d(options);
       std::vector<InputEvent> out;
       d.feed(c.bytes.substr(0, split), 0, out);
       d.feed(c.bytes.substr(split), 1000, out);
@@ -604,7 +606,7 @@ TEST(KeyDecoder, SequencesSplitAtEveryByte) {
       EXPECT_EQ(texts(out), c.events);
     }
     SCOPED_TRACE(show(c.bytes) + " byte by byte");
-    KeyDecoder d({});
+    KeyDecoder d(options);
     std::vector<InputEvent> out;
     std::int64_t t = 0;
     for (char ch : c.bytes) {
@@ -679,7 +681,7 @@ TEST(KeyDecoder, MouseReportsInDriverCoordinates) {
       {E + "[M" + "\x20\x21\x21", 0, 0, true},     // X10 press
       {E + "[M" + "\x23\x25\x22", 32, 8, false},   // X10 release
   };
-  KeyDecoder d({});
+  KeyDecoder d({.mouse_reporting = true});
   for (const auto& s : steps) {
     SCOPED_TRACE(show(s.bytes));
     std::vector<InputEvent> out;
@@ -695,19 +697,21 @@ TEST(KeyDecoder, MouseReportsInDriverCoordinates) {
   EXPECT_EQ(decode(E + E + "[<0;1;1M"), (std::vector<std::string>{keys::kEsc, mouse_text(0, 0, true)}));
 }
 
-// st sends CSI M for Ctrl Delete outside keypad mode: nothing follows at once, so it is no
-// mouse report and the keys typed after it are keys.
+// st sends CSI M for Ctrl Delete outside keypad mode. With mouse reporting on it may also start
+// an old-style report: nothing follows at once, so it is no report and the keys typed after it
+// are keys.
 TEST(KeyDecoder, CsiMAloneIsNoMouseReport) {
-  KeyDecoder d({});
+  const KeyDecoder::Options reporting{.mouse_reporting = true};
+  KeyDecoder d(reporting);
   std::vector<InputEvent> out;
   d.feed(E + "[M", 0, out);
   EXPECT_EQ(d.deadline_us(), KeyDecoder::kEscWaitUs);
   d.feed("abc", KeyDecoder::kEscWaitUs + 50'000, out);
-  EXPECT_EQ(texts(out), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(texts(out), (std::vector<std::string>{Ctrl(Key::del), "a", "b", "c"}));
   EXPECT_EQ(d.deadline_us(), -1);
 
   // A report split by the system between two reads still arrives within the wait.
-  KeyDecoder split({});
+  KeyDecoder split(reporting);
   std::vector<InputEvent> split_out;
   split.feed(E + "[M", 0, split_out);
   split.feed("\x20\x21", 2'000, split_out);
@@ -715,6 +719,27 @@ TEST(KeyDecoder, CsiMAloneIsNoMouseReport) {
   split.feed("\x21", 4'000, split_out);
   ASSERT_EQ(split_out.size(), 1u);
   EXPECT_EQ(split_out[0].kind, InputEvent::Kind::mouse);
+}
+
+// While mouse reporting is off (the form never asks for it) no report can come: a bare CSI M is
+// st's Ctrl Delete at once, and letters typed right after it in the same read stay letters.
+TEST(KeyDecoder, CsiMWithoutMouseReportingIsCtrlDeleteAtOnce) {
+  KeyDecoder d({});
+  std::vector<InputEvent> out;
+  d.feed(E + "[Mabc", 0, out);
+  EXPECT_EQ(texts(out), (std::vector<std::string>{Ctrl(Key::del), "a", "b", "c"}));
+  EXPECT_EQ(d.deadline_us(), -1);
+
+  // Switched on, the same bytes are a report (button 'a' - 32, column 'b' - 32, row 'c' - 32).
+  d.set_mouse_reporting(true);
+  out.clear();
+  d.feed(E + "[M" + "\x20\x21\x21", 0, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].kind, InputEvent::Kind::mouse);
+  d.set_mouse_reporting(false);
+  out.clear();
+  d.feed(E + "[Mx", 0, out);
+  EXPECT_EQ(texts(out), (std::vector<std::string>{Ctrl(Key::del), "x"}));
 }
 
 TEST(KeyDecoder, SynchronizedOutputReply) {

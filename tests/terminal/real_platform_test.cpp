@@ -338,6 +338,26 @@ TEST_F(RealPlatformOnPty, MouseReportsOnlyWhileAskedFor) {
   EXPECT_NE(pty.read_until("\x1b[?1006l").find("\x1b[?1000l"), std::string::npos);
 }
 
+// The form never asks for the mouse: there st's Ctrl Delete (a bare CSI M) is a key at once and
+// the letters typed quickly after it are letters; once asked for, the same bytes are a report.
+TEST_F(RealPlatformOnPty, BareCsiMIsAKeyWhileTheMouseIsNotAskedFor) {
+  auto pc = open();
+  ASSERT_TRUE(pc);
+  pty.type("\x1b[Mabc");
+  std::vector<std::string> keys;
+  while (keys.size() < 4) {
+    pc->wait_input();
+    while (pc->key_waiting()) keys.push_back(pc->read_key());
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{keys::text_of(keys::Key::del, keys::kCtrl), "a", "b", "c"}));
+  pc->mouse_enable(true);
+  pty.type("\x1b[M\x20\x2b\x26");
+  pc->wait_input();
+  EXPECT_FALSE(pc->key_waiting());
+  EXPECT_EQ(pc->mouse_state().x, 80);
+  pc->mouse_enable(false);
+}
+
 TEST_F(RealPlatformOnPty, APressAndItsReleaseInOneReadAreBothSeen) {
   auto pc = open();
   ASSERT_TRUE(pc);
