@@ -5,6 +5,8 @@
 
 #include "shell/application.h"
 #include "shell/command_line.h"
+// The real PC: this system's terminal. A system with a room of its own (a console) puts its
+// room's real_platform.h here instead, with the same open_real_platform() and restore().
 #include "terminal/real_platform.h"
 
 int main(int argc, char** argv) {

@@ -4,6 +4,7 @@
 // the PC reports for it plain and with Shift, Ctrl or Alt; everything else here is read from it.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace nodeapp::keys {
@@ -134,8 +135,8 @@ constexpr const KeyRow& row(Key k) { return kKeyTable[static_cast<std::size_t>(k
 
 // The character key whose own or shifted character c is; nullptr for none.
 constexpr const KeyRow* character_key(char32_t c) {
-  for (std::size_t i = kNamedKeys; i < std::size(kKeyTable); ++i) {
-    if (kKeyTable[i].plain.value == c || kKeyTable[i].shift.value == c) return &kKeyTable[i];
+  for (const KeyRow& key : std::span(kKeyTable).subspan(kNamedKeys)) {
+    if (key.plain.value == c || key.shift.value == c) return &key;
   }
   return nullptr;
 }

@@ -121,7 +121,7 @@ void RealPlatform::pump() {
   if (screen_hidden()) {
     for (const auto& e : events_) {
       if (e.kind != InputEvent::Kind::key) continue;
-      if (e.key == keys::plain(3)) throw EndRequest{kCtrlCStatus};
+      if (e.key == keys::text_of('c', keys::kCtrl)) throw EndRequest{kCtrlCStatus};
       if (e.key == keys::kEsc) throw EndRequest{kEscStatus};
     }
     return;
