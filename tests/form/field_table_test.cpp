@@ -108,9 +108,7 @@ TEST(InitFieldTable, PutsBackWhatALoadOrTheEditorChanged) {
   FieldTable t = create_field_table();
   init_field_table(t);
   const FieldTable fresh = t;
-  // Appended rather than "..." + std::to_string(k): GCC 12 warns wrongly (-Wrestrict) on that
-  // in 32-bit builds.
-  for (int k = 1; k <= kFieldCount; ++k) (t.value[k] = "JOHN SMITH ") += std::to_string(k);
+  for (int k = 1; k <= kFieldCount; ++k) t.value[k] = "JOHN SMITH " + std::to_string(k);
   t.value[3] = "12/31/99";
   t.mask[3] = "xxxxxxxx";
   t.mask[16].clear();
