@@ -19,10 +19,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "nodeapp: %s\n", error.c_str());
     return 1;
   }
-  std::string failure_text;
-  const int status = nodeapp::run_application(*pc, failure_text);
+  nodeapp::RunEnd end;
+  const int status = nodeapp::run_application(*pc, end);
   pc->restore();
-  // The failure was shown on the alternate screen, which is gone now: say it again here.
-  if (!failure_text.empty()) std::fprintf(stderr, "nodeapp: %s\n", failure_text.c_str());
+  // The screen was the alternate one, which is gone now: what was saved, and a failure shown
+  // there, are said again here.
+  std::fputs(nodeapp::end_report(end).c_str(), stderr);
   return status;
 }

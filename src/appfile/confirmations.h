@@ -6,6 +6,7 @@
 
 namespace nodeapp {
 
+struct RunFiles;
 struct Screen;
 
 struct Confirmations {
@@ -13,9 +14,11 @@ struct Confirmations {
   std::string answer_key;
 };
 
-// Asks whether to save; on Y writes the application file and resets the form. A save that fails
-// shows its failure message and keeps the values. The window stays open for confirm_quit.
-void confirm_save(Screen& s, FieldTable& fields, Confirmations& answers);
+// Asks whether to save; on Y writes the application file and resets the form. Before it replaces
+// a file that this run neither loaded nor saved it asks again: N there saves nothing and keeps
+// the values. A save that fails shows its failure message and keeps the values. The window
+// stays open for confirm_quit. Each file saved is noted in `files`.
+void confirm_save(Screen& s, FieldTable& fields, Confirmations& answers, RunFiles& files);
 
 // Asks whether to quit and sets quit_confirmed; closes its own window and the save window.
 void confirm_quit(Screen& s, Confirmations& answers, bool& quit_confirmed);

@@ -4,10 +4,11 @@
 
 namespace nodeapp {
 
+struct RunFiles;
 struct Screen;
 
 // A file that cannot be read whole shows its failure message and leaves every value as it
-// was; load_requested is false on return.
-void load_application(Screen& s, FieldTable& fields, bool& load_requested);
+// was; load_requested is false on return. A file read is noted in `files`.
+void load_application(Screen& s, FieldTable& fields, bool& load_requested, RunFiles& files);
 
 }  // namespace nodeapp

@@ -48,9 +48,9 @@ void main_loop(Application& app) {
     if (app.clear_requested) {
       init_field_table(app.fields);
     } else if (app.load_requested) {
-      load_application(s, app.fields, app.load_requested);
+      load_application(s, app.fields, app.load_requested, app.files);
     } else {
-      confirm_save(s, app.fields, app.answers);
+      confirm_save(s, app.fields, app.answers, app.files);
       confirm_quit(s, app.answers, app.quit_confirmed);
     }
   }
@@ -74,25 +74,41 @@ int end_with_failure(Application& app, const Failure& failure, std::string& fail
   return 1;
 }
 
-}  // namespace
-
-int run_application(Platform& pc, std::string& failure_text) {
-  Application app(pc);
+int run_to_end(Application& app, std::string& failure_text) {
   try {
     start_up(app);
     main_loop(app);
     closing_sequence(app);
   } catch (const Failure& failure) {
     return end_with_failure(app, failure, failure_text);
-  } catch (const EndRequest& end) {
-    // Ended from behind the size notice: nothing of the closing sequence could be seen.
-    return end.status;
   } catch (const std::bad_alloc&) {
     // An allocation that fails anywhere ends the run like any other failure.
     return end_with_failure(app, Failure(FailureCode::out_of_memory, "run_application"), failure_text);
   }
-  pc.present();
+  app.screen.pc.present();
   return 0;
+}
+
+}  // namespace
+
+int run_application(Platform& pc, RunEnd& end) {
+  Application app(pc);
+  int status = 0;
+  try {
+    status = run_to_end(app, end.failure_text);
+  } catch (const EndRequest& request) {
+    // Ended from behind the size notice, even while a failure waited for its key: nothing
+    // more could be seen.
+    status = request.status;
+  }
+  end.files = app.files;
+  return status;
+}
+
+std::string end_report(const RunEnd& end) {
+  std::string out = saved_files_report(end.files);
+  if (!end.failure_text.empty()) out += "nodeapp: " + end.failure_text + "\n";
+  return out;
 }
 
 }  // namespace nodeapp

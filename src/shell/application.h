@@ -4,6 +4,7 @@
 #include <string>
 
 #include "appfile/confirmations.h"
+#include "appfile/run_files.h"
 #include "form/field_table.h"
 #include "screen/screen.h"
 
@@ -20,6 +21,7 @@ struct Application {
   bool clear_requested = false;
   bool load_requested = false;
   Confirmations answers;
+  RunFiles files;
 };
 
 // Start-up up to the open form: the field table, the blue screen, the title animation, the two
@@ -30,10 +32,21 @@ void main_loop(Application& app);
 // The form window closes, the notices and the credits follow, the screen is left 7 on 0.
 void closing_sequence(Application& app);
 
+// What a run leaves to be said once the terminal is back to normal: the failure that ended it,
+// if one did, and the files it saved.
+struct RunEnd {
+  std::string failure_text;
+  RunFiles files;
+};
+
 // The whole run. Returns 0 after a normal end; 1 after a failure, which has been reported on the
-// screen and whose text `failure_text` then holds, so that it can be shown again once the
-// terminal is back to normal; the status of an EndRequest (Ctrl C or Esc behind the size
-// notice) when the platform raised one.
-int run_application(Platform& pc, std::string& failure_text);
+// screen and whose text `end.failure_text` then holds; the status of an EndRequest (Ctrl C or
+// Esc behind the size notice) when the platform raised one. In every case `end.files` holds
+// what the run loaded and saved.
+int run_application(Platform& pc, RunEnd& end);
+
+// The lines for standard error after the run: "nodeapp: saved PATH" for each file saved, then
+// the failure, if any.
+std::string end_report(const RunEnd& end);
 
 }  // namespace nodeapp

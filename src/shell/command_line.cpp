@@ -196,8 +196,11 @@ Keys in the form:
   Ctrl F10 or Alt 0     save, then quit
 
 Files: applications are saved in the current directory as NAME.APP, named
-from the applicant's name and voice phone number; Ctrl F5 lists the *.APP
-files of the current directory (the first 60 by name) to load one.
+from the applicant's name and voice phone number; a file of that name that
+the run neither loaded nor saved is replaced only after a second Y. At the end
+each file saved is named on standard error ("nodeapp: saved PATH"). Ctrl F5
+lists the *.APP files of the current directory (the first 60 by name) to load
+one.
 
 Environment:
   TERM       the terminal type ('dumb' cannot show the form)

@@ -6,6 +6,7 @@
 
 #include "appfile/application_file.h"
 #include "appfile/appfile_support.h"
+#include "appfile/run_files.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
 #include "screen/screen.h"
@@ -22,7 +23,7 @@ class ConfirmationsTest : public ::testing::Test {
 
   // Runs both dialogues as Ctrl F10 does.
   void ctrl_f10() {
-    confirm_save(s, fields, answers);
+    confirm_save(s, fields, answers, files);
     confirm_quit(s, answers, quit);
   }
 
@@ -30,12 +31,13 @@ class ConfirmationsTest : public ::testing::Test {
   Screen s{pc};
   FieldTable fields = form_with({{1, "JOHN SMITH"}, {4, "1-222-333-1993"}, {7, "The Board, \"Inc\""}});
   Confirmations answers;
+  RunFiles files;
   bool quit = false;
 };
 
 TEST_F(ConfirmationsTest, SaveWindowLayout) {
   pc.type_at(5.0, "n");
-  confirm_save(s, fields, answers);
+  confirm_save(s, fields, answers, files);
   EXPECT_EQ(pc.text_at(10, 21, 17), "SAVE Application:");
   EXPECT_EQ(pc.attr_at(10, 21), 14);
   EXPECT_EQ(pc.text_at(12, 25, 15), "SAVE (Y/N): No ");
@@ -54,7 +56,7 @@ TEST_F(ConfirmationsTest, SaveWindowLayout) {
 TEST_F(ConfirmationsTest, NoWritesNothingAndKeepsTheValues) {
   const FieldTable before = fields;
   pc.type_at(1.0, "N");
-  confirm_save(s, fields, answers);
+  confirm_save(s, fields, answers, files);
   EXPECT_TRUE(directory_names(pc.drive_c()).empty());
   EXPECT_EQ(fields.value, before.value);
   EXPECT_NE(pc.text_at(14, 25, 13), "File Saved...");
@@ -63,7 +65,7 @@ TEST_F(ConfirmationsTest, NoWritesNothingAndKeepsTheValues) {
 TEST_F(ConfirmationsTest, YesSavesShowsFileSavedAndResetsTheForm) {
   const FieldTable before = fields;
   pc.type_at(1.0, "y");
-  confirm_save(s, fields, answers);
+  confirm_save(s, fields, answers, files);
   EXPECT_EQ(pc.text_at(12, 37, 3), "Yes");
   EXPECT_EQ(pc.text_at(14, 25, 13), "File Saved...");
   EXPECT_EQ(pc.attr_at(14, 25), 15);
@@ -109,7 +111,7 @@ TEST_F(ConfirmationsTest, OtherKeysLeaveThePromptWaiting) {
   pc.type_keys_at(1.0, {keys::kEnter, keys::kEsc, keys::kF1, keys::kUp, keys::kRight, keys::kCtrlF10, "5", " ",
                         "x", "q", keys::text_of('y', keys::kAlt), keys::text_of('n', keys::kAlt)});
   pc.type_at(2.0, "n");
-  confirm_save(s, fields, answers);
+  confirm_save(s, fields, answers, files);
   const auto* no = first_frame_showing(pc, 12, 37, "No");
   ASSERT_NE(no, nullptr);
   EXPECT_GE(no->at_us, 2'000'000);
@@ -150,12 +152,13 @@ TEST_F(ConfirmationsTest, AnswersAndTheirEffects) {
     Screen sc{p};
     FieldTable f = fields;
     Confirmations a;
+    RunFiles rf;
     bool q = !c.quit;
     open_window(sc, 2, 3, 22, 75, 3, 2, 2, -1);
     const auto screen_before = p.video;
     p.type_at(10.0, c.save);
     p.type_at(20.0, c.quit_answer);
-    confirm_save(sc, f, a);
+    confirm_save(sc, f, a, rf);
     confirm_quit(sc, a, q);
     EXPECT_EQ(q, c.quit);
     EXPECT_EQ(directory_names(p.drive_c()).size(), c.saved ? 1u : 0u);
@@ -195,7 +198,7 @@ TEST_F(ConfirmationsTest, FailedSaveShowsTheMessageAndKeepsTheValues) {
   pc.type_at(1.0, "y");
   pc.type_at(3.0, keys::kEnter);  // closes the message
   pc.type_at(6.0, "n");
-  confirm_save(s, fields, answers);
+  confirm_save(s, fields, answers, files);
   EXPECT_EQ(fields.value, before.value);
   EXPECT_NE(pc.text_at(14, 25, 13), "File Saved...");
   EXPECT_EQ(pc.bells, 1);
@@ -212,12 +215,83 @@ TEST_F(ConfirmationsTest, FailedSaveShowsTheMessageAndKeepsTheValues) {
   EXPECT_TRUE(std::filesystem::is_directory(pc.drive_c() / "JOHN1993.APP"));
 }
 
+// Names are four letters and four digits, so another applicant's file can have this form's
+// name. Before it is replaced, a window over the save window asks; N saves nothing.
+TEST_F(ConfirmationsTest, AnotherFileOfTheSameNameIsReplacedOnlyAfterYes) {
+  struct Case {
+    const char* answer;
+    bool replaced;
+  };
+  const std::string other = crlf_lines(numbered_lines());
+  for (const Case c : {Case{"y", true}, Case{"N", false}}) {
+    SCOPED_TRACE(c.answer);
+    FakePlatform p;
+    Screen sc{p};
+    open_form_window(sc);
+    write_host_file(p.drive_c() / "john1993.app", other);
+    FieldTable f = fields;
+    Confirmations a;
+    RunFiles rf;
+    p.type_at(10.0, "y");
+    p.type_at(20.0, c.answer);
+    confirm_save(sc, f, a, rf);
+
+    const auto* asked = first_frame_showing(p, 12, 23, "REPLACE File:");
+    ASSERT_NE(asked, nullptr);
+    EXPECT_GE(asked->at_us, 10'000'000);
+    EXPECT_EQ(frame_text(*asked, 14, 24, 19), "JOHN1993.APP exists");
+    EXPECT_EQ(frame_text(*asked, 16, 27, 15), "REPLACE (Y/N): ");
+    EXPECT_EQ(frame_text(*asked, 10, 21, 17), "SAVE Application:");  // the save window beneath
+    EXPECT_EQ(frame_attr(*asked, 18, 22), 12);  // its frame: rows 12-18, columns 22-46
+    EXPECT_EQ(frame_attr(*asked, 12, 46), 12);
+    const auto* answered = first_frame_showing(p, 16, 42, c.replaced ? "Yes" : "No ");
+    ASSERT_NE(answered, nullptr);
+    EXPECT_GE(answered->at_us, 20'000'000);
+
+    EXPECT_EQ(directory_names(p.drive_c()), std::vector<std::string>{"john1993.app"});
+    EXPECT_EQ(read_host_file(p.drive_c() / "john1993.app") == other, !c.replaced);
+    EXPECT_EQ(f.value[1], c.replaced ? " " : "JOHN SMITH");
+    EXPECT_EQ(p.text_at(14, 25, 13), c.replaced ? "File Saved..." : "Not Saved... ");
+    EXPECT_EQ(rf.saved.size(), c.replaced ? 1u : 0u);
+    EXPECT_EQ(open_window_count(sc), 2);  // the replace window is closed, the save window open
+    EXPECT_TRUE(a.answer_key.empty());
+  }
+}
+
+TEST_F(ConfirmationsTest, AKeyTypedBeforeTheReplaceQuestionDoesNotAnswerIt) {
+  write_host_file(pc.drive_c() / "JOHN1993.APP", "another applicant's");
+  pc.type_keys_at(10.0, {"y", "y"});
+  pc.type_at(20.0, "n");
+  confirm_save(s, fields, answers, files);
+  EXPECT_EQ(read_host_file(pc.drive_c() / "JOHN1993.APP"), "another applicant's");
+  EXPECT_EQ(fields.value[1], "JOHN SMITH");
+}
+
+// The file this run loaded, or saved before, is the applicant's own: replaced without a question.
+TEST_F(ConfirmationsTest, TheRunsOwnFileIsReplacedWithoutAQuestion) {
+  write_host_file(pc.drive_c() / "JOHN1993.APP", crlf_lines(numbered_lines()));
+  note_loaded(files, pc.dos(), "JOHN1993.APP");
+  const FieldTable form = fields;
+  pc.type_at(10.0, "y");
+  confirm_save(s, fields, answers, files);
+  EXPECT_EQ(pc.text_at(14, 25, 13), "File Saved...");
+
+  fields = form;
+  pc.type_at(20.0, "y");
+  RunFiles saved_only;
+  saved_only.saved = files.saved;
+  confirm_save(s, fields, answers, saved_only);
+  EXPECT_EQ(first_frame_showing(pc, 12, 23, "REPLACE File:"), nullptr);
+  EXPECT_EQ(saved_only.saved, (std::vector<std::filesystem::path>{pc.drive_c() / "JOHN1993.APP"}));
+  EXPECT_EQ(pc.keys_left(), 0u);
+}
+
 TEST_F(ConfirmationsTest, FullDiskShowsDiskFull) {
   pc.type_at(1.0, "y");
   pc.type_at(3.0, keys::kEnter);
   {
     FileSizeLimit limit(100);
-    confirm_save(s, fields, answers);
+    confirm_save(s, fields, answers, files);
   }
   const auto* message = first_frame_showing(pc, 11, 20, "Disk full ");
   ASSERT_NE(message, nullptr);
@@ -263,9 +337,11 @@ TEST(SaveFaults, EachStepFailingInTurn) {
     FieldTable fields = form_with({{1, "JOHN SMITH"}, {4, "1-222-333-1993"}});
     const FieldTable before = fields;
     Confirmations answers;
+    RunFiles files;
+    note_loaded(files, pc.dos(), "JOHN1993.APP");  // the applicant's own file: no second question
     pc.type_at(1.0, "y");
     pc.type_at(3.0, keys::kEnter);  // closes the message
-    confirm_save(s, fields, answers);
+    confirm_save(s, fields, answers, files);
 
     EXPECT_EQ(directory_names(pc.drive_c()), std::vector<std::string>{"JOHN1993.APP"});
     if (c.message == nullptr) {

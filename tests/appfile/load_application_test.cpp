@@ -5,10 +5,11 @@
 
 #include "appfile/application_file.h"
 #include "appfile/appfile_support.h"
-#include "support/as_unprivileged.h"
+#include "appfile/run_files.h"
 #include "platform/keys.h"
 #include "screen/screen.h"
 #include "screen/window_stack.h"
+#include "support/as_unprivileged.h"
 
 namespace nodeapp {
 namespace {
@@ -32,12 +33,13 @@ class LoadApplicationTest : public ::testing::Test {
   Screen s{pc};
   FieldTable fields = form_with({{1, "ALREADY HERE"}, {4, "1-555-555-5555"}});
   bool load_requested = true;
+  RunFiles files;
 };
 
 TEST_F(LoadApplicationTest, TheOnlyFileLoadsAtOnce) {
   const FieldTable saved = saved_form();
   write_application_file(pc.dos(), saved, derive_file_name(saved));
-  load_application(s, fields, load_requested);
+  load_application(s, fields, load_requested, files);
   EXPECT_EQ(fields.value, saved.value);
   EXPECT_FALSE(load_requested);
   EXPECT_EQ(open_window_count(s), 1);
@@ -49,7 +51,7 @@ TEST_F(LoadApplicationTest, ChosenFileLoads) {
   write_application_file(pc.dos(), saved, "JOHN1993.APP");
   pc.type_at(1.0, keys::kRight);
   pc.type_at(2.0, keys::kEnter);
-  load_application(s, fields, load_requested);
+  load_application(s, fields, load_requested, files);
   EXPECT_EQ(fields.value, saved.value);
   EXPECT_FALSE(load_requested);
   EXPECT_EQ(open_window_count(s), 1);
@@ -62,7 +64,7 @@ TEST_F(LoadApplicationTest, FileWithLfLineEndsLoads) {
   std::string bytes = read_host_file(pc.drive_c() / "JOHN1993.APP");
   std::erase(bytes, '\r');
   write_host_file(pc.drive_c() / "JOHN1993.APP", bytes);
-  load_application(s, fields, load_requested);
+  load_application(s, fields, load_requested, files);
   EXPECT_EQ(fields.value, saved.value);
   EXPECT_EQ(pc.bells, 0);
 }
@@ -73,7 +75,7 @@ TEST_F(LoadApplicationTest, EscapeChangesNothing) {
   const FieldTable before = fields;
   const auto screen_before = pc.video;
   pc.type_at(1.0, keys::kEsc);
-  load_application(s, fields, load_requested);
+  load_application(s, fields, load_requested, files);
   EXPECT_EQ(fields.value, before.value);
   EXPECT_FALSE(load_requested);
   EXPECT_TRUE(pc.video == screen_before);
@@ -112,9 +114,10 @@ TEST_F(LoadApplicationTest, FailuresKeepTheForm) {
     c.prepare(p.drive_c());
     FieldTable f = fields;
     bool requested = true;
+    RunFiles rf;
     const auto screen_before = p.video;
     p.type_at(5.0, keys::kEnter);
-    load_application(sc, f, requested);
+    load_application(sc, f, requested, rf);
     EXPECT_EQ(f.value, fields.value);
     EXPECT_FALSE(requested);
     EXPECT_NE(first_frame_showing(p, 11, 20, c.message), nullptr);
@@ -134,7 +137,7 @@ TEST_F(LoadApplicationTest, UnreadableFileKeepsTheForm) {
   pc.type_at(5.0, keys::kEnter);
   // Each bit a fault, as the child can only give back a number.
   const std::optional<int> faults = as_unprivileged([&] {
-    load_application(s, fields, load_requested);
+    load_application(s, fields, load_requested, files);
     const auto* shown = first_frame_showing(pc, 10, 20, "Error");
     return (fields.value != before.value ? 1 : 0) | (load_requested ? 2 : 0) | (pc.bells != 1 ? 4 : 0) |
            (shown == nullptr || frame_text(*shown, 11, 20, 22) != "Path/File access error" ? 8 : 0);
@@ -148,7 +151,7 @@ TEST_F(LoadApplicationTest, FileWhoseReadsFailKeepsTheForm) {
   const FieldTable before = fields;
   std::filesystem::create_symlink("/proc/self/mem", pc.drive_c() / "LOCKED.APP");
   pc.type_at(5.0, keys::kEnter);
-  load_application(s, fields, load_requested);
+  load_application(s, fields, load_requested, files);
   EXPECT_EQ(fields.value, before.value);
   EXPECT_FALSE(load_requested);
   EXPECT_EQ(pc.bells, 1);

@@ -64,9 +64,9 @@ TEST(Application, WholeRunWithoutSaving) {
   play(pc, {{30.0, keys::kCtrlF10}, {31.0, "n"}, {32.0, "y"}});
   play(pc, kPassClosingNotices);
 
-  std::string failure_text;
-  EXPECT_EQ(run_application(pc, failure_text), 0);
-  EXPECT_EQ(failure_text, "");
+  RunEnd end;
+  EXPECT_EQ(run_application(pc, end), 0);
+  EXPECT_EQ(end.failure_text, "");
   EXPECT_EQ(pc.keys_left(), 0u);
   EXPECT_TRUE(app_files(pc).empty());
 
@@ -115,8 +115,8 @@ TEST(Application, StartUpClearsToBlueBeforeTheTitles) {
   FakePlatform pc;
   play(pc, kPassStartNotices);
   // No key for the editor: the run stops where it waits for one.
-  std::string failure_text;
-  EXPECT_THROW(run_application(pc, failure_text), ScriptExhausted);
+  RunEnd end;
+  EXPECT_THROW(run_application(pc, end), ScriptExhausted);
   ASSERT_FALSE(pc.frames.empty());
   const auto& first = pc.frames.front();
   for (int row = 1; row <= kScreenRows; ++row) {
@@ -169,8 +169,8 @@ TEST(Application, MainLoopActsOnEachRequest) {
     play(pc, kPassStartNotices);
     play(pc, c.keys);
     play(pc, kPassClosingNotices);
-    std::string failure_text;
-    ASSERT_EQ(run_application(pc, failure_text), 0) << failure_text;
+    RunEnd end;
+    ASSERT_EQ(run_application(pc, end), 0) << end.failure_text;
     EXPECT_EQ(pc.keys_left(), 0u);
     EXPECT_EQ(app_files(pc), c.files);
     for (const auto& [file, value] : c.first_values) {
@@ -192,12 +192,49 @@ TEST(Application, CtrlF5LoadsTheApplicationFileIntoTheForm) {
   // The only file loads at once; saving it again gives the loaded values.
   play(pc, {{30.0, keys::kCtrlF5}, {31.0, keys::kCtrlF10}, {32.0, "y"}, {33.0, "y"}});
   play(pc, kPassClosingNotices);
-  std::string failure_text;
-  ASSERT_EQ(run_application(pc, failure_text), 0) << failure_text;
+  RunEnd end;
+  ASSERT_EQ(run_application(pc, end), 0) << end.failure_text;
   ASSERT_EQ(app_files(pc), (std::vector<std::string>{"MARY.APP", "MARY9999.APP"}));
   const std::string bytes = read_host_file(pc.drive_c() / "MARY9999.APP");
   EXPECT_EQ(file_line(bytes, 2), "MARY ANN");
   EXPECT_EQ(file_line(bytes, 13), "Lakeside BBS");
+}
+
+// Saving the file the run loaded asks nothing more: it is the applicant's own.
+TEST(Application, TheLoadedFileIsSavedOverWithoutAQuestion) {
+  FakePlatform pc;
+  FieldTable mary = create_field_table();
+  init_field_table(mary);
+  mary.value[1] = "MARY ANN";
+  mary.value[4] = "1-222-333-4444";
+  write_application_file(pc.dos(), mary, "MARY4444.APP");
+  play(pc, kPassStartNotices);
+  play(pc, {{30.0, keys::kCtrlF5}, {31.0, keys::kCtrlF10}, {32.0, "y"}, {33.0, "y"}});
+  play(pc, kPassClosingNotices);
+  RunEnd end;
+  ASSERT_EQ(run_application(pc, end), 0) << end.failure_text;
+  EXPECT_TRUE(shown_at(pc, 12, 23, "REPLACE File:").empty());
+  EXPECT_EQ(end.files.loaded, (std::vector<std::filesystem::path>{pc.drive_c() / "MARY4444.APP"}));
+  EXPECT_EQ(end.files.saved, end.files.loaded);
+  EXPECT_EQ(app_files(pc), std::vector<std::string>{"MARY4444.APP"});
+  EXPECT_EQ(file_line(read_host_file(pc.drive_c() / "MARY4444.APP"), 2), "MARY ANN");
+}
+
+// Once the run is over, each file it saved is named once, in the order first saved.
+TEST(Application, TheEndNamesEachSavedFileOnce) {
+  FakePlatform pc;
+  play(pc, kPassStartNotices);
+  play(pc, {{30.0, "J"}, {30.0, "O"}, {31.0, keys::kCtrlF10}, {32.0, "y"}, {33.0, "n"},
+            {34.0, keys::kCtrlF10}, {35.0, "y"}, {36.0, "n"},
+            {37.0, "J"}, {37.0, "O"}, {38.0, keys::kCtrlF10}, {39.0, "y"}, {40.0, "y"}});
+  play(pc, {{45.0, "C"}, {50.0, "c"}});
+  RunEnd end;
+  ASSERT_EQ(run_application(pc, end), 0) << end.failure_text;
+  EXPECT_EQ(pc.keys_left(), 0u);
+  EXPECT_EQ(app_files(pc), (std::vector<std::string>{"9999.APP", "JO9999.APP"}));
+  const std::filesystem::path root = pc.drive_c();
+  EXPECT_EQ(end_report(end), "nodeapp: saved " + (root / "JO9999.APP").string() + "\n" +
+                                 "nodeapp: saved " + (root / "9999.APP").string() + "\n");
 }
 
 // A PC whose keyboard raises a failure when it delivers one particular key, so a failure can
@@ -237,9 +274,9 @@ TEST(Application, AFailureAnywhereEndsTheRunThroughTheFailurePath) {
     FailingPlatform pc;
     play(pc, c.keys);
     pc.type_at(60.0, "x");
-    std::string failure_text;
-    EXPECT_EQ(run_application(pc, failure_text), 1);
-    EXPECT_EQ(failure_text, "Disk not ready in test");
+    RunEnd end;
+    EXPECT_EQ(run_application(pc, end), 1);
+    EXPECT_EQ(end.failure_text, "Disk not ready in test");
     EXPECT_EQ(pc.keys_left(), 0u);  // the key that answered "Hit any key"
     EXPECT_TRUE(screen_shows(pc, "Disk not ready in test"));
     EXPECT_TRUE(screen_shows(pc, "Hit any key to return to system"));
@@ -262,9 +299,9 @@ class ExhaustedPlatform : public FakePlatform {
 TEST(Application, RunningOutOfMemoryEndsTheRunThroughTheFailurePath) {
   ExhaustedPlatform pc;
   play(pc, {{10.0, "c"}, {20.0, "c"}, {30.0, FailingPlatform::kTrigger}, {60.0, "x"}});
-  std::string failure_text;
-  EXPECT_EQ(run_application(pc, failure_text), 1);
-  EXPECT_EQ(failure_text.rfind("Out of memory", 0), 0u) << failure_text;
+  RunEnd end;
+  EXPECT_EQ(run_application(pc, end), 1);
+  EXPECT_EQ(end.failure_text.rfind("Out of memory", 0), 0u) << end.failure_text;
   EXPECT_EQ(pc.keys_left(), 0u);
   EXPECT_TRUE(screen_shows(pc, "Out of memory"));
   EXPECT_TRUE(screen_shows(pc, "Hit any key to return to system"));
@@ -288,12 +325,33 @@ TEST(Application, AnEndRequestEndsTheRunAtOnceWithItsStatus) {
     EndedPlatform pc;
     pc.status = status;
     play(pc, {{10.0, "c"}, {20.0, "c"}, {30.0, FailingPlatform::kTrigger}, {60.0, "x"}});
-    std::string failure_text;
-    EXPECT_EQ(run_application(pc, failure_text), status);
-    EXPECT_EQ(failure_text, "");
+    RunEnd end;
+    EXPECT_EQ(run_application(pc, end), status);
+    EXPECT_EQ(end.failure_text, "");
     EXPECT_EQ(pc.keys_left(), 1u);  // nothing waits for a key afterwards
     EXPECT_FALSE(screen_shows(pc, "Hit any key"));
     EXPECT_EQ(pc.char_at(2, 3), 0xC9) << "no closing sequence";
+  }
+}
+
+// A run that ends through a failure or from behind the size notice still names what it saved.
+TEST(Application, AnEndThroughAFailureOrTheNoticeStillNamesTheSavedFiles) {
+  const Script keys = {{10.0, "c"}, {20.0, "c"}, {30.0, keys::kCtrlF10}, {31.0, "y"}, {32.0, "n"},
+                       {40.0, FailingPlatform::kTrigger}, {60.0, "x"}};
+  {
+    FailingPlatform pc;
+    play(pc, keys);
+    RunEnd end;
+    EXPECT_EQ(run_application(pc, end), 1);
+    EXPECT_EQ(end_report(end), "nodeapp: saved " + (pc.drive_c() / "9999.APP").string() +
+                                   "\nnodeapp: Disk not ready in test\n");
+  }
+  {
+    EndedPlatform pc;
+    play(pc, keys);
+    RunEnd end;
+    EXPECT_EQ(run_application(pc, end), kCtrlCStatus);
+    EXPECT_EQ(end_report(end), "nodeapp: saved " + (pc.drive_c() / "9999.APP").string() + "\n");
   }
 }
 
@@ -301,9 +359,9 @@ TEST(Application, FailureWithRedirectedStreamsDoesNotWaitForAKey) {
   FailingPlatform pc;
   pc.redirected = true;
   play(pc, {{10.0, "c"}, {20.0, "c"}, {30.0, FailingPlatform::kTrigger}});
-  std::string failure_text;
-  EXPECT_EQ(run_application(pc, failure_text), 1);
-  EXPECT_EQ(failure_text, "Disk not ready in test");
+  RunEnd end;
+  EXPECT_EQ(run_application(pc, end), 1);
+  EXPECT_EQ(end.failure_text, "Disk not ready in test");
   EXPECT_TRUE(screen_shows(pc, "Disk not ready in test"));
   EXPECT_FALSE(screen_shows(pc, "Hit any key"));
 }
