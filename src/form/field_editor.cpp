@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "form/keyboard_help.h"
 #include "platform/keys.h"
@@ -12,8 +14,31 @@ namespace {
 
 enum class Action {
   none, type, backspace, right, left, end, home, next_field, previous_field, first_field,
-  last_field, del, erase, toggle_insert, help, clear, load, quit,
+  last_field, del, erase, toggle_insert, help, clear, load, quit, twin_note,
 };
+
+// F5, F8 and F10 without Ctrl do nothing, but some terminals (PuTTY) send them for Ctrl F5, Ctrl
+// F8 and Ctrl F10: the form then says which key stands in for the command there.
+struct TwinNote {
+  std::uint8_t scan;
+  std::string_view text;
+};
+constexpr TwinNote kTwinNotes[] = {
+    {keys::code_of(keys::Key::f5).value, " For Ctrl F5 press Alt 5 "},
+    {keys::code_of(keys::Key::f8).value, " For Ctrl F8 press Alt 8 "},
+    {keys::code_of(keys::Key::f10).value, " For Ctrl F10 press Alt 0 "},
+};
+// Where the note stands: on the form window's bottom frame row, left of the quit/save hint, in
+// the hints' colours.
+constexpr int kNoteRow = 23;
+constexpr int kNoteCol = 5;
+
+const TwinNote* twin_note(unsigned char scan) {
+  for (const TwinNote& note : kTwinNotes) {
+    if (note.scan == scan) return &note;
+  }
+  return nullptr;
+}
 
 // Plain keys are dispatched by their character code, extended keys by their scan code. A scan
 // code is never typed, but one that equals the code of a control key acts as that key (scan 19,
@@ -65,6 +90,10 @@ struct Editor {
   bool insert = false;
   int cursor_start = 6;
   int cursor_stop = 7;
+  // The separator the pass before stepped over without a key; 0 once a key has been read.
+  char skipped = 0;
+  // The cells under a shown twin note, from kNoteCol on; empty when none is shown.
+  std::vector<Cell> under_note = {};
 
   int first_col() const { return f.column[field]; }
   int last_col() const { return f.column[field] + f.length[field] - 1; }
@@ -158,16 +187,45 @@ struct Editor {
     insert = !insert;
     cursor_start = insert ? 0 : 6;
   }
+
+  // Written straight into the cells, so the cursor stays in the field.
+  void show_note(std::string_view text) {
+    for (int i = 0; i < static_cast<int>(text.size()); ++i)
+      under_note.push_back(s.pc.cell(kNoteRow - 1, kNoteCol - 1 + i));
+    direct_write(s, kNoteRow, kNoteCol, text, colour_attribute(kYellow, kDarkGrey));
+  }
+
+  void remove_note() {
+    for (std::size_t i = 0; i < under_note.size(); ++i)
+      s.pc.cell(kNoteRow - 1, kNoteCol - 1 + static_cast<int>(i)) = under_note[i];
+    under_note.clear();
+  }
 };
 
 // What the editor does next: step over a separator, or what the next key says; a character
-// to type comes in `typed`.
-Action next_action(Editor& e, char& typed) {
+// to type comes in `typed`, the note a twin of a command key shows in `note`.
+Action next_action(Editor& e, char& typed, std::string_view& note) {
   // A separator is stepped over without a key; the last column never holds one, and the
   // check keeps a malformed mask from stalling the editor there.
-  if (e.separator_at(e.offset()) && e.col < e.last_col()) return Action::right;
+  if (e.separator_at(e.offset()) && e.col < e.last_col()) {
+    e.skipped = e.f.mask[e.field][static_cast<std::size_t>(e.offset() - 1)];
+    return Action::right;
+  }
   const std::string key = next_key(e.s);
-  if (key.size() == 2 && key[0] == '\0') return extended_action(static_cast<unsigned char>(key[1]));
+  const char skipped = e.skipped;
+  e.skipped = 0;
+  e.remove_note();
+  if (key.size() == 2 && key[0] == '\0') {
+    const auto scan = static_cast<unsigned char>(key[1]);
+    if (const TwinNote* twin = twin_note(scan)) {
+      note = twin->text;
+      return Action::twin_note;
+    }
+    return extended_action(scan);
+  }
+  // The separator the cursor has just stepped over, typed as well (07/04/63): it is there
+  // already.
+  if (skipped != 0 && key[0] == skipped) return Action::none;
   const auto code = static_cast<unsigned char>(key[0]);
   const Action action = plain_action(code);
   if (action != Action::type) return action;
@@ -199,7 +257,8 @@ void edit_form(Screen& s, FieldTable& fields, bool& load_requested, bool& clear_
     set_cursor(s, 1, e.cursor_start, e.cursor_stop);
 
     char typed = 0;
-    const Action action = next_action(e, typed);
+    std::string_view note;
+    const Action action = next_action(e, typed, note);
     switch (action) {
       case Action::none: break;
       case Action::type: e.type(typed); break;
@@ -216,6 +275,7 @@ void edit_form(Screen& s, FieldTable& fields, bool& load_requested, bool& clear_
       case Action::erase: e.erase(); break;
       case Action::toggle_insert: e.toggle_insert(); break;
       case Action::help: show_keyboard_help(s); break;
+      case Action::twin_note: e.show_note(note); break;
       case Action::clear:
         clear_requested = true;
         done = true;

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "form/editor_rig.h"
+#include "screen/window_stack.h"
+#include "support/frames.h"
 
 namespace nodeapp {
 namespace {
@@ -63,7 +66,13 @@ const EditCase kEditCases[] = {
     {"Home lands on the first non-blank character", 1, script({"  abc", keys::kHome}), "  abc", 3},
     {"Home onto a dash is carried past it", 4, script({keys::kHome}), " -   -   -", 3},
     {"type 1 takes digits and blanks only", 2, script({"1a-2"}), "12", 3},
-    {"type 2 takes - . / and digits but no letters", 3, script({"a.-/"}), ".-//D/YY", 5},
+    {"type 2 takes - . / and digits but no letters", 3, script({"a./-"}), ".//-D/YY", 5},
+    // The separator the cursor has just stepped over, typed too, is there already.
+    {"a date typed with its slashes", 3, script({"07/04/63"}), "07/04/63", 8},
+    {"a phone number typed with its dashes", 4, script({"1-902-555-0147"}), "1-902-555-0147", 14},
+    {"only the one separator just stepped over is dropped", 3, script({"07//"}), "07//D/YY", 5},
+    {"a separator stepped over after Right is dropped too", 3, script({"0", kR, "/4"}), "0M/4D/YY", 5},
+    {"insert mode drops the separator just stepped over", 3, script({keys::kIns, "07/"}), "07MM/DD/", 4},
     {"rejected characters act as no key", 3, script({"ebgMHSOPQRIKG;"}), "MM/DD/YY", 1},
     {"rejected characters in a digits field act as no key", 2, script({"1bgeHM"}), "1", 2},
     // An extended key acts by its scan code: scan 19 (Alt R) is the code of Ctrl S, scan 32
@@ -153,6 +162,46 @@ TEST(FieldEditor, FinishingKeysSetTheirFlags) {
     EXPECT_EQ(rig.clear_requested, c.clear);
     EXPECT_EQ(rig.fields.value[1], "abc");
     EXPECT_FALSE(rig.pc.cursor.visible);
+  }
+}
+
+// F5, F8 and F10 without Ctrl, which some terminals send for the commands, do nothing but say
+// on the bottom frame row which key does the command here; the next key takes the note away.
+TEST(FieldEditor, TheBareTwinOfACommandKeyNamesItsStandIn) {
+  const struct {
+    keys::Key key;
+    const char* note;
+  } cases[] = {
+      {keys::Key::f5, " For Ctrl F5 press Alt 5 "},
+      {keys::Key::f8, " For Ctrl F8 press Alt 8 "},
+      {keys::Key::f10, " For Ctrl F10 press Alt 0 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    const std::string note = c.note;
+    const int width = static_cast<int>(note.size());
+    EditorRig rig;
+    open_window(rig.s, 2, 3, 22, 75, 3, 2, 2, -1);
+    draw_form(rig.s);
+    const std::string frame_row = rig.pc.row_text(23);
+    const std::vector<Cell> beneath(rig.pc.video.begin() + 22 * kScreenCols, rig.pc.video.begin() + 23 * kScreenCols);
+
+    rig.run(script({"ab", keys::text_of(c.key)}));
+    EXPECT_EQ(rig.pc.keys_left(), 0u) << "the twin finished the editor";
+    EXPECT_FALSE(rig.load_requested);
+    EXPECT_FALSE(rig.clear_requested);
+    EXPECT_EQ(rig.fields.value[1], "ab");
+    const auto& shown = rig.pc.frames.back();
+    EXPECT_EQ(testing_support::frame_text(shown, 23, 5, width), note);
+    for (int col = 5; col < 5 + width; ++col) EXPECT_EQ(testing_support::frame_attr(shown, 23, col), 0x0E) << col;
+    EXPECT_EQ(testing_support::frame_text(shown, 23, 53, 23), " Ctrl F10 to quit/save ");
+    EXPECT_EQ(rig.cursor_row(), 4);  // the cursor stays in the field
+    EXPECT_EQ(rig.cursor_col(), 18);
+
+    rig.run(script({keys::text_of(c.key), "c"}));
+    EXPECT_EQ(rig.pc.row_text(23), frame_row);
+    EXPECT_TRUE(std::equal(beneath.begin(), beneath.end(), rig.pc.video.begin() + 22 * kScreenCols));
+    EXPECT_EQ(rig.fields.value[1], "cb");  // the key after the note is taken as ever
   }
 }
 
