@@ -4,7 +4,6 @@
 // the PC reports for it plain and with Shift, Ctrl or Alt; everything else here is read from it.
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 
 namespace nodeapp::keys {
@@ -133,12 +132,19 @@ inline constexpr std::size_t kNamedKeys = static_cast<std::size_t>(Key::esc) + 1
 
 constexpr const KeyRow& row(Key k) { return kKeyTable[static_cast<std::size_t>(k)]; }
 
-// The character key whose own or shifted character c is; nullptr for none.
-constexpr const KeyRow* character_key(char32_t c) {
-  for (const KeyRow& key : std::span(kKeyTable).subspan(kNamedKeys)) {
-    if (key.plain.value == c || key.shift.value == c) return &key;
+// The row of the character key whose own or shifted character c is; the table's size for none.
+// An index, not a pointer: GCC's UBSan checks every access through a pointer for null, and such
+// a check cannot run in a constant expression.
+constexpr std::size_t character_key_index(char32_t c) {
+  for (std::size_t i = kNamedKeys; i < std::size(kKeyTable); ++i) {
+    if (kKeyTable[i].plain.value == c || kKeyTable[i].shift.value == c) return i;
   }
-  return nullptr;
+  return std::size(kKeyTable);
+}
+// The same row itself; nullptr for none.
+constexpr const KeyRow* character_key(char32_t c) {
+  const std::size_t i = character_key_index(c);
+  return i < std::size(kKeyTable) ? &kKeyTable[i] : nullptr;
 }
 
 // What the PC reports for a key with the modifiers held: Alt takes precedence over Ctrl, and Ctrl
@@ -149,8 +155,8 @@ constexpr Code code_of(const KeyRow& r, int mods) {
 constexpr Code code_of(Key k, int mods = 0) { return code_of(row(k), mods); }
 // The same for a character key named by its own character (a letter, a digit, a sign).
 constexpr Code code_of(char c, int mods) {
-  const KeyRow* r = character_key(static_cast<unsigned char>(c));
-  return r == nullptr ? kNone : code_of(*r, mods);
+  const std::size_t i = character_key_index(static_cast<unsigned char>(c));
+  return i < std::size(kKeyTable) ? code_of(kKeyTable[i], mods) : kNone;
 }
 inline std::string text_of(Key k, int mods = 0) { return code_of(k, mods).text(); }
 inline std::string text_of(char c, int mods) { return code_of(c, mods).text(); }
