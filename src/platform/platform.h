@@ -80,6 +80,9 @@ class Platform {
 
   // Sends the current frame (changed cells and the cursor) to the display.
   virtual void present() = 0;
+  // The frame the run ends on, which the display keeps after the program where it has no
+  // screen of its own to give back.
+  virtual void present_last() { present(); }
   virtual void bell() = 0;
 
   // Mouse driver: reset answers whether a mouse is there; enable switches reporting on and off.

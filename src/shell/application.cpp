@@ -85,7 +85,7 @@ int run_to_end(Application& app, std::string& failure_text) {
     // An allocation that fails anywhere ends the run like any other failure.
     return end_with_failure(app, Failure(FailureCode::out_of_memory, "run_application"), failure_text);
   }
-  app.screen.pc.present();
+  app.screen.pc.present_last();
   return 0;
 }
 

@@ -229,6 +229,10 @@ void RealPlatform::present() {
   if (!bytes.empty()) send(bytes);
 }
 
+void RealPlatform::present_last() {
+  if (!kind_.alternate_screen) present();
+}
+
 void RealPlatform::bell() {
   if (restored_ || !term_.is_open()) return;
   // The frame first, so the bell sounds over what the program has drawn; one write for both.

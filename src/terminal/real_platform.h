@@ -62,6 +62,9 @@ class RealPlatform final : public Platform {
   void wait_tick_change() override;
   void delay_units(int n) override;
   void present() override;
+  // Nothing where leaving the alternate screen gives the screen of before back: that frame
+  // would be replaced unseen at once.
+  void present_last() override;
   void bell() override;
   bool mouse_reset() override { return kind_.mouse; }
   void mouse_enable(bool on) override;

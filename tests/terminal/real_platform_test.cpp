@@ -252,6 +252,24 @@ TEST_F(RealPlatformOnPty, PresentSendsTheScreenAndThenOnlyChanges) {
   EXPECT_EQ(pty.read_until("\a"), "R\a");
 }
 
+// The screen the run ends on is sent only where it stays after the program: on the Linux
+// console and in GNU screen, which have no alternate screen to leave.
+TEST_F(RealPlatformOnPty, TheLastFrameGoesOnlyWhereItStays) {
+  for (const char* term : {"xterm-256color", "linux", "screen"}) {
+    SCOPED_TRACE(term);
+    auto pc = open({term, "", ""});
+    ASSERT_TRUE(pc);
+    pc->video.fill(make_cell(' ', 0x10));
+    pc->present();
+    pty.read_until("\x1b[2J");
+    pc->video.fill(make_cell('x', 0x07));
+    pc->present_last();
+    pc->restore();
+    const std::string sent = pty.read_until("\x1b[?1049l");
+    EXPECT_EQ(sent.find("xxxx") != std::string::npos, std::string(term) != "xterm-256color") << sent;
+  }
+}
+
 TEST_F(RealPlatformOnPty, ResizeShowsTheNoticeAndThenTheWholeScreen) {
   auto pc = open();
   ASSERT_TRUE(pc);
