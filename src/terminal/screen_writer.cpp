@@ -155,16 +155,28 @@ std::string cursor_position(int row, int col) {
   return s;
 }
 
+// The shortest of two ways.
+std::string shorter(std::string a, std::string b) { return b.size() < a.size() ? b : a; }
+
+// Along a row: CR to the first column, BS one column left (cheaper than a sequence for up to
+// three), or a relative or absolute CSI move.
 std::string horizontal_move(int from_col, int to_col) {
-  std::string rel = to_col > from_col ? csi_count(to_col - from_col, 'C') : csi_count(from_col - to_col, 'D');
-  std::string abs = csi_count(to_col + 1, 'G');
-  return rel.size() <= abs.size() ? rel : abs;
+  if (from_col == to_col) return {};
+  std::string best = to_col > from_col                ? csi_count(to_col - from_col, 'C')
+                     : from_col - to_col <= 3 ? std::string(static_cast<std::size_t>(from_col - to_col), '\b')
+                                              : csi_count(from_col - to_col, 'D');
+  best = shorter(best, csi_count(to_col + 1, 'G'));
+  return shorter(best, "\r" + (to_col == 0 ? std::string() : csi_count(to_col, 'C')));
 }
 
+// Up or down a column: LF one row down (the target row is on the screen, so it never scrolls;
+// output processing is off, so it adds no CR), or a relative or absolute CSI move.
 std::string vertical_move(int from_row, int to_row) {
-  std::string rel = to_row > from_row ? csi_count(to_row - from_row, 'B') : csi_count(from_row - to_row, 'A');
-  std::string abs = csi_count(to_row + 1, 'd');
-  return rel.size() <= abs.size() ? rel : abs;
+  if (from_row == to_row) return {};
+  const std::string best = to_row < from_row          ? csi_count(from_row - to_row, 'A')
+                           : to_row - from_row <= 3 ? std::string(static_cast<std::size_t>(to_row - from_row), '\n')
+                                                    : csi_count(to_row - from_row, 'B');
+  return shorter(best, csi_count(to_row + 1, 'd'));
 }
 
 // The shortest way from one cursor position to another; from_row < 0 means not known.
@@ -172,15 +184,7 @@ std::string cursor_move(int from_row, int from_col, int to_row, int to_col) {
   if (from_row == to_row && from_col == to_col && from_row >= 0 && from_col >= 0) return {};
   std::string best = cursor_position(to_row, to_col);
   if (from_row < 0 || from_col < 0) return best;
-  std::string other;
-  if (from_row == to_row) {
-    other = horizontal_move(from_col, to_col);
-  } else if (from_col == to_col) {
-    other = vertical_move(from_row, to_row);
-  } else {
-    other = vertical_move(from_row, to_row) + horizontal_move(from_col, to_col);
-  }
-  return other.size() < best.size() ? other : best;
+  return shorter(best, vertical_move(from_row, to_row) + horizontal_move(from_col, to_col));
 }
 
 std::vector<std::string> wrap_words(const std::string& text, int width) {

@@ -39,8 +39,8 @@ inline const char* family_name(TerminalFamily f) {
 }
 
 // A terminal that understands exactly the sequences the writer may send, with automatic wrap
-// off as the platform sets it. Anything else (an unknown sequence, a raw control byte, a C1
-// character, broken UTF-8) is recorded as an error.
+// off as the platform sets it. Anything else (an unknown sequence, a control byte other than BS,
+// LF and CR, a C1 character, broken UTF-8) is recorded as an error.
 struct MiniTerminal {
   struct Glyph {
     char32_t cp = U' ';
@@ -113,6 +113,15 @@ struct MiniTerminal {
       const auto b = static_cast<unsigned char>(bytes[i]);
       if (b == 0x1b) {
         i = escape(bytes, i);
+        continue;
+      }
+      if (b == '\b' || b == '\n' || b == '\r') {
+        // BS, LF (output processing off: no CR with it) and CR, as the writer's cheapest moves.
+        if (b == '\b') col = std::max(col - 1, 0);
+        if (b == '\r') col = 0;
+        if (b == '\n' && row == rows - 1) error("LF on the last row scrolls the screen");
+        if (b == '\n') row = std::min(row + 1, rows - 1);
+        ++i;
         continue;
       }
       if (b < 0x20 || b == 0x7f) {

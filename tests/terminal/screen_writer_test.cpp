@@ -135,8 +135,9 @@ TEST(ScreenWriter, CursorMovesTakeTheShortestForm) {
   };
   // From row 4, column 22 (0-based), where form_rig leaves the cursor.
   const Case cases[] = {
-      {4, 23, "\x1b[C"},          {4, 18, "\x1b[4D"},   {4, 1, "\x1b[2G"},      {5, 22, "\x1b[B"},
-      {8, 22, "\x1b[4B"},         {0, 22, "\x1b[d"},   {0, 0, "\x1b[H"},       {5, 23, "\x1b[B\x1b[C"},
+      {4, 23, "\x1b[C"},          {4, 18, "\x1b[4D"},   {4, 1, "\x1b[2G"},      {5, 22, "\n"},
+      {8, 22, "\x1b[4B"},         {0, 22, "\x1b[d"},   {0, 0, "\x1b[H"},       {5, 23, "\n\x1b[C"},
+      {4, 0, "\r"},               {4, 19, "\b\b\b"},   {6, 21, "\n\n\b"},   {7, 22, "\n\n\n"},
       {9, 30, "\x1b[10;31H"},     {0, 30, "\x1b[;31H"}, {20, 0, "\x1b[21H"},    {24, 79, "\x1b[25;80H"},
   };
   for (const Case& c : cases) {
@@ -178,9 +179,9 @@ TEST(ScreenWriter, ColourChangesSendOnlyWhatDiffers) {
   };
   // Current rendition: yellow on blue (0x1E); the cell under the cursor changes colour.
   const Case cases[] = {
-      {0x1C, "\x1b[91mA\x1b[D"},
-      {0x4E, "\x1b[41mA\x1b[D"},
-      {0x4C, "\x1b[91;41mA\x1b[D"},
+      {0x1C, "\x1b[91mA\b"},
+      {0x4E, "\x1b[41mA\b"},
+      {0x4C, "\x1b[91;41mA\b"},
       {0x1E, ""},
   };
   for (const Case& c : cases) {
@@ -544,12 +545,12 @@ TEST(ScreenWriter, BrightToNormalColourTakesSgr22OnlyOnTheConsole) {
     const char* bytes;
   };
   const Case cases[] = {
-      {TerminalFamily::xterm, 0x0B, 0x03, "\x1b[36mA\x1b[D"},
-      {TerminalFamily::linux_console, 0x0B, 0x03, "\x1b[22;36mA\x1b[D"},
-      {TerminalFamily::xterm, 0x0E, 0x07, "\x1b[37mA\x1b[D"},
-      {TerminalFamily::linux_console, 0x0E, 0x07, "\x1b[22;37mA\x1b[D"},
-      {TerminalFamily::linux_console, 0x03, 0x0B, "\x1b[96mA\x1b[D"},  // 96 turns bold on itself
-      {TerminalFamily::linux_console, 0x0B, 0x0E, "\x1b[93mA\x1b[D"},
+      {TerminalFamily::xterm, 0x0B, 0x03, "\x1b[36mA\b"},
+      {TerminalFamily::linux_console, 0x0B, 0x03, "\x1b[22;36mA\b"},
+      {TerminalFamily::xterm, 0x0E, 0x07, "\x1b[37mA\b"},
+      {TerminalFamily::linux_console, 0x0E, 0x07, "\x1b[22;37mA\b"},
+      {TerminalFamily::linux_console, 0x03, 0x0B, "\x1b[96mA\b"},  // 96 turns bold on itself
+      {TerminalFamily::linux_console, 0x0B, 0x0E, "\x1b[93mA\b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(family_name(c.family)) + " " + std::to_string(c.from) + " to " + std::to_string(c.to));
