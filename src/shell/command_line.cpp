@@ -13,6 +13,7 @@
 #include "appfile/application_report.h"
 #include "nodeapp_version.h"
 #include "platform/cp437.h"
+#include "platform/shell_quote.h"
 #include "platform/write_all.h"
 
 namespace nodeapp {
@@ -79,8 +80,21 @@ int usage_error(std::ostream& err, std::string_view message) {
   return kUsageStatus;
 }
 
+// An argument in a message: in single quotes, or, when it holds a byte that the terminal would
+// take as a control, quoted as the shell would take it ('a'$'\033''b'), so that none reaches it.
+std::string quoted_arg(std::string_view arg) {
+  std::string shell = shell_quoted(arg, charset_from_process());
+  if (shell.find("$'") != std::string::npos) return shell;
+  std::string quoted = "'";
+  quoted += arg;
+  quoted += '\'';
+  return quoted;
+}
+
 int unrecognized(std::ostream& err, std::string_view arg) {
-  return usage_error(err, "unrecognized option '" + std::string(arg) + "'");
+  std::string message = "unrecognized option ";
+  message += quoted_arg(arg);
+  return usage_error(err, message);
 }
 
 bool looks_like_option(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
@@ -98,9 +112,8 @@ int misplaced(std::span<const CommandLineOption> options, const CommandLineOptio
     return usage_error(err, message);
   }
   if (looks_like_option(arg)) return unrecognized(err, arg);
-  message += "' takes no operand: '";
-  message += arg;
-  message += "'";
+  message += "' takes no operand: ";
+  message += quoted_arg(arg);
   return usage_error(err, message);
 }
 
@@ -223,9 +236,9 @@ CommandLineOutcome run_command_line(std::span<const std::string> args, std::ostr
   if (!option && looks_like_option(args[0])) return {.status = unrecognized(err, args[0])};
   if (!option) {
     // A file name where the form was wanted: the form opens no file, the reports read them.
-    std::string message = "the form takes no operand '";
-    message += args[0];
-    message += "' (to read a saved application: nodeapp --print FILE...)";
+    std::string message = "the form takes no operand ";
+    message += quoted_arg(args[0]);
+    message += " (to read a saved application: nodeapp --print FILE...)";
     return {.status = usage_error(err, message)};
   }
 
