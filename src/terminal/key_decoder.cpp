@@ -488,9 +488,15 @@ std::string with_console_modifiers(const InputEvent& event, int shift_state) {
 
 // A key named by its code (kitty's CSI u, xterm's modifyOtherKeys), with modifiers.
 void KeyDecoder::key_code(std::uint32_t code, int mods, std::uint32_t shifted, std::vector<InputEvent>& out) {
-  // Esc, Enter, Tab and Backspace (either of its codes) take their modifiers from the key table.
+  // Esc, Enter, Tab and Backspace, named by the ASCII code they send alone (Backspace by either
+  // of its two), take their modifiers from the key table.
   static constexpr std::pair<std::uint32_t, Key> kControlKeys[] = {
-      {27, Key::esc}, {13, Key::enter}, {9, Key::tab}, {8, Key::backspace}, {127, Key::backspace}};
+      {keys::kCodeEsc, Key::esc},
+      {keys::kCodeEnter, Key::enter},
+      {keys::code_of(Key::tab).value, Key::tab},
+      {keys::kCodeBackspace, Key::backspace},
+      {keys::kCodeCtrlBackspace, Key::backspace},
+  };
   for (auto [c, key] : kControlKeys) {
     if (code == c) {
       emit(keys::text_of(key, mods), out);
@@ -747,6 +753,8 @@ void KeyDecoder::finish_ss3(unsigned char final_byte, std::vector<InputEvent>& o
     special(k->key, mods | k->implied, has_mods || k->implied != 0, out);
     return;
   }
+  // The rest of the application keypad: SS3 j to y are * + , - . / and the digits (xterm, VTE,
+  // mlterm, PuTTY, st), M its Enter (xterm, VTE, PuTTY), I its Tab and X its = (xterm).
   static constexpr std::string_view kKeypad = "*+,-./0123456789";  // j..y
   unsigned char c = 0;
   if (final_byte == 'M') c = '\r';
