@@ -129,6 +129,7 @@ inline constexpr KeyRow kKeyTable[] = {
     {ch(' '), ch(' '), scan(3), kNone},
 };
 inline constexpr std::size_t kNamedKeys = static_cast<std::size_t>(Key::esc) + 1;
+inline constexpr std::size_t kKeyRows = sizeof(kKeyTable) / sizeof(kKeyTable[0]);
 
 constexpr const KeyRow& row(Key k) { return kKeyTable[static_cast<std::size_t>(k)]; }
 
@@ -136,15 +137,15 @@ constexpr const KeyRow& row(Key k) { return kKeyTable[static_cast<std::size_t>(k
 // An index, not a pointer: GCC's UBSan checks every access through a pointer for null, and such
 // a check cannot run in a constant expression.
 constexpr std::size_t character_key_index(char32_t c) {
-  for (std::size_t i = kNamedKeys; i < std::size(kKeyTable); ++i) {
+  for (std::size_t i = kNamedKeys; i < kKeyRows; ++i) {
     if (kKeyTable[i].plain.value == c || kKeyTable[i].shift.value == c) return i;
   }
-  return std::size(kKeyTable);
+  return kKeyRows;
 }
 // The same row itself; nullptr for none.
 constexpr const KeyRow* character_key(char32_t c) {
   const std::size_t i = character_key_index(c);
-  return i < std::size(kKeyTable) ? &kKeyTable[i] : nullptr;
+  return i < kKeyRows ? &kKeyTable[i] : nullptr;
 }
 
 // What the PC reports for a key with the modifiers held: Alt takes precedence over Ctrl, and Ctrl
@@ -156,7 +157,7 @@ constexpr Code code_of(Key k, int mods = 0) { return code_of(row(k), mods); }
 // The same for a character key named by its own character (a letter, a digit, a sign).
 constexpr Code code_of(char c, int mods) {
   const std::size_t i = character_key_index(static_cast<unsigned char>(c));
-  return i < std::size(kKeyTable) ? code_of(kKeyTable[i], mods) : kNone;
+  return i < kKeyRows ? code_of(kKeyTable[i], mods) : kNone;
 }
 inline std::string text_of(Key k, int mods = 0) { return code_of(k, mods).text(); }
 inline std::string text_of(char c, int mods) { return code_of(c, mods).text(); }
