@@ -274,23 +274,30 @@ class Painter {
   // Before drawing at (row, col): when the cursor stands a little to the left on the same row,
   // rewriting the unchanged cells between can be cheaper than a cursor move.
   void bridge_to(int row, int col) {
-    if (view_.cursor_row != row || view_.cursor_col < 0 || view_.cursor_col >= col || !view_.sgr) return;
     const std::size_t move_cost = cursor_move(view_.cursor_row, view_.cursor_col, row, col).size();
+    if (bridge_cost(row, col, move_cost) >= move_cost) return;
+    for (int k = view_.cursor_col; k < col; ++k)
+      put_glyph(view_.looks[static_cast<std::size_t>(row * kScreenCols + k)].glyph);
+  }
+
+  // Bytes it takes to rewrite the cells from the cursor to (row, col) as they are; `limit` or
+  // more when that cannot be done or costs that much.
+  std::size_t bridge_cost(int row, int col, std::size_t limit) const {
+    if (view_.cursor_row != row || view_.cursor_col < 0 || view_.cursor_col >= col || !view_.sgr) return limit;
     std::size_t fill_cost = 0;
     for (int k = view_.cursor_col; k < col; ++k) {
       const Look& shown = view_.looks[static_cast<std::size_t>(row * kScreenCols + k)];
-      if (merged(*view_.sgr, shown.style) != *view_.sgr) return;
+      if (merged(*view_.sgr, shown.style) != *view_.sgr) return limit;
       if (options_.charset == Charset::utf8) {
         fill_cost += cp437_utf8(shown.glyph).size();
       } else {
         // Only within one G0 set, so that the rewrite is one byte a cell.
-        if (eight_bit_glyph(shown.glyph, options_).dec_graphics != view_.dec_graphics) return;
+        if (eight_bit_glyph(shown.glyph, options_).dec_graphics != view_.dec_graphics) return limit;
         fill_cost += 1;
       }
-      if (fill_cost >= move_cost) return;
+      if (fill_cost >= limit) return limit;
     }
-    for (int k = view_.cursor_col; k < col; ++k)
-      put_glyph(view_.looks[static_cast<std::size_t>(row * kScreenCols + k)].glyph);
+    return fill_cost;
   }
 
   void draw(int row, int col, const Look& want) {
@@ -327,6 +334,12 @@ class Painter {
     set_style(want.style);
     out_ += "\x1b[2J";
     view_.looks.fill(want);
+  }
+
+  // Bytes it takes to move the cursor to (row, col).
+  std::size_t move_cost(int row, int col) const {
+    const std::size_t move = cursor_move(view_.cursor_row, view_.cursor_col, row, col).size();
+    return std::min(move, bridge_cost(row, col, move));
   }
 
   // True when the frame drew somewhere other than where the cursor stood, as typing does not.
@@ -453,6 +466,13 @@ std::string write_frame(TerminalView& view, const FrameInput& frame, const Write
     painter.erase_screen(wants[0]);
   }
 
+  // What changes, as segments of a row: a run of cells erased at once, or cells drawn one by one.
+  struct Segment {
+    int row, col, end;  // cells col .. end - 1
+    bool erase;
+    bool to_line_end;
+  };
+  std::vector<Segment> segments;
   for (int row = 0; row < kScreenRows; ++row) {
     int col = 0;
     while (col < kScreenCols) {
@@ -474,13 +494,47 @@ std::string write_frame(TerminalView& view, const FrameInput& frame, const Write
         // Blanks written out cost a byte each but leave the cursor after them, as the next
         // change often wants it.
         if (erase_cost + 3 < static_cast<std::size_t>(n)) {
-          painter.erase(row, col, to_line_end ? kScreenCols - col : n, to_line_end, want);
+          segments.push_back({row, col, to_line_end ? kScreenCols : last + 1, true, to_line_end});
           col = to_line_end ? kScreenCols : last + 1;
           continue;
         }
       }
-      painter.draw(row, col, want);
+      if (!segments.empty() && !segments.back().erase && segments.back().row == row && segments.back().end == col) {
+        ++segments.back().end;
+      } else {
+        segments.push_back({row, col, col + 1, false, false});
+      }
       ++col;
+    }
+  }
+  auto paint = [&](const Segment& g) {
+    const Look& want = wants[static_cast<std::size_t>(g.row * kScreenCols + g.col)];
+    if (g.erase) {
+      painter.erase(g.row, g.col, g.end - g.col, g.to_line_end, want);
+      return;
+    }
+    for (int col = g.col; col < g.end; ++col)
+      painter.draw(g.row, col, wants[static_cast<std::size_t>(g.row * kScreenCols + col)]);
+  };
+  // In the order that moves the cursor least, each time the segment nearest to where it stands
+  // (the implode's columns top to bottom, say, rather than row by row); row by row for frames of
+  // many pieces, where looking costs more than it saves.
+  constexpr std::size_t kOrderedSegments = 160;
+  if (segments.size() > kOrderedSegments) {
+    for (const Segment& g : segments) paint(g);
+  } else {
+    std::vector<bool> done(segments.size(), false);
+    for (std::size_t left = segments.size(); left > 0; --left) {
+      std::size_t best = 0;
+      std::size_t best_cost = static_cast<std::size_t>(-1);
+      for (std::size_t k = 0; k < segments.size(); ++k) {
+        if (done[k]) continue;
+        const std::size_t cost = painter.move_cost(segments[k].row, segments[k].col);
+        if (cost < best_cost) best = k, best_cost = cost;
+        if (cost == 0) break;
+      }
+      done[best] = true;
+      paint(segments[best]);
     }
   }
 
