@@ -16,7 +16,18 @@ install_missing() {
   done
   [ ${#need[@]} -eq 0 ] && return 0
   local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  if [ "$(id -u)" -ne 0 ]; then
+    # A fresh Debian has no sudo: say how to go on instead of failing on a missing command.
+    if ! command -v sudo >/dev/null; then
+      echo "dev.sh: missing packages: ${need[*]}" >&2
+      echo "dev.sh: there is no sudo to install them with; either run as root:" >&2
+      echo "  su -c 'apt-get update && apt-get install -y --no-install-recommends ${need[*]}'" >&2
+      echo "or, as root, install sudo (apt-get install sudo; adduser $(id -un) sudo; log in again)," >&2
+      echo "then run $0 ${what} again." >&2
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
   export DEBIAN_FRONTEND=noninteractive
   "${sudo[@]}" apt-get update
   "${sudo[@]}" apt-get install -y --no-install-recommends "${need[@]}"

@@ -1,6 +1,7 @@
 // Drives the real binary in a pseudo-terminal and reports what it costs: bytes sent per typed
 // letter and per field change, CPU time and wake-ups while idle at a prompt, time to the first
-// frame, and peak memory. Run on demand: `./dev.sh bench`.
+// frame, and peak memory; and, where dialog is installed, the same for `dialog --form`. Run on
+// demand: `./dev.sh bench`.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -135,8 +136,8 @@ double cpu_seconds() {
   return (std::atof(f.at(11).c_str()) + std::atof(f.at(12).c_str())) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// Starts the program in an 80 x 25 pseudo-terminal as xterm-256color, in `dir`.
-void start_program(const char* path, const std::string& dir) {
+// Starts a program (args[0] its path) in an 80 x 25 pseudo-terminal as xterm-256color, in `dir`.
+void start_program(const std::vector<std::string>& args, const std::string& dir) {
   winsize ws{};
   ws.ws_row = 25;
   ws.ws_col = 80;
@@ -151,10 +152,15 @@ void start_program(const char* path, const std::string& dir) {
     unsetenv("COLORTERM");
     unsetenv("NO_COLOR");
     if (chdir(dir.c_str()) != 0) _exit(127);
-    execl(path, path, static_cast<char*>(nullptr));
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
     _exit(127);
   }
 }
+
+void start_program(const char* path, const std::string& dir) { start_program(std::vector<std::string>{path}, dir); }
 
 // Reads until the program has ended; its exit status.
 int read_to_end() {
@@ -173,6 +179,64 @@ const char* const kValues[20] = {
     "Searchlight BBS 2.1 with Door Kit", "FrontDoor 2.02", "YES", "US Robotics Courier", "9600", "YES",
     "24 hours, 7 days", "8906", "350", "NO", "1:250/101 Vardenholm Hub", "FidoNet 1:250/999 and RBBSnet",
 };
+
+// The form's labels, for dialog's form.
+const char* const kLabels[20] = {
+    "Your Name:", "Your Age:", "Birth Date:", "Voice Phone Number:", "Address:", "", "BBS Name:",
+    "BBS Phone Number:", "Current BBS Software:", "Mailer:", "Crash Mail Support:", "Modem Brand:",
+    "Max Baud Rate:", "MNP Support:", "Hours Of Operation:", "System Has Been Running:",
+    "Approx. Number of Users:", "Are you applying to be a HUB:", "If NO, What is your HUB's Tarvex Address:",
+    "Other Network Address:",
+};
+
+std::string find_in_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/bin:/bin");
+  for (std::string d; std::getline(dirs, d, ':');) {
+    const std::string candidate = d + "/" + name;
+    if (!d.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+// For comparison, where dialog is installed: `dialog --form` with the form's 20 labels in the
+// same pseudo-terminal, measured the same way (a letter typed into the first field twice, Down
+// to the next field twice, the peak memory then).
+void bench_dialog(const std::string& dir) {
+  const std::string dialog = find_in_path("dialog");
+  if (dialog.empty()) {
+    std::printf("dialog --form:            not installed, not measured\n");
+    return;
+  }
+  std::vector<std::string> args{dialog, "--form", "Tarvex Node Application Form", "25", "80", "16"};
+  for (int f = 0; f < 20; ++f) {
+    const std::string row = std::to_string(f + 1);
+    for (const std::string& a : {std::string(kLabels[f]), row, std::string("1"), std::string(), row,
+                                 std::string("43"), std::string("30"), std::string("60")})
+      args.push_back(a);
+  }
+  start_program(args, dir);
+  read_until("Tarvex", 5000);
+  drain(1000);
+  send("a");
+  const std::string letter = drain(250);
+  send("b");
+  const std::string letter2 = drain(250);
+  // Down as xterm sends it in the application cursor mode that dialog asks for.
+  send("\x1bOB");
+  const std::string field = drain(250);
+  send("\x1bOB");
+  const std::string field2 = drain(250);
+  const std::string peak = proc_field("status", "VmHWM:");
+  kill(g_child, SIGTERM);
+  drain(200, 2000);
+  int status = 0;
+  waitpid(g_child, &status, 0);
+  close(g_master);
+  std::printf("dialog --form, per letter: %zu, %zu bytes\n", letter.size(), letter2.size());
+  std::printf("dialog --form, per field:  %zu, %zu bytes\n", field.size(), field2.size());
+  std::printf("dialog --form, VmHWM:     %s\n", peak.c_str());
+}
 
 }  // namespace
 
@@ -268,7 +332,6 @@ int main(int argc, char** argv) {
   std::string saved = std::string(dir) + "/JOHN0147.APP";
   const bool was_saved = access(saved.c_str(), F_OK) == 0;
   unlink(saved.c_str());
-  rmdir(dir);
 
   std::printf("bytes per typed letter:   %zu, %zu\n", letter.size(), letter2.size());
   std::printf("bytes per field change:   %zu, %zu\n", field.size(), field2.size());
@@ -280,5 +343,7 @@ int main(int argc, char** argv) {
   std::printf("whole run (%zu typed):    %zu bytes%s\n", typed, run_bytes, was_saved ? "" : " (no file saved!)");
   std::printf("largest burst (10 ms):    %zu bytes\n", burst);
   std::printf("exit status:              %d, %d\n", status, status2);
+  bench_dialog(dir);
+  rmdir(dir);
   return 0;
 }
