@@ -20,7 +20,12 @@ if(NODEAPP_HARDEN AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     endif()
   endif()
 
-  set(nodeapp_hardening_flags -fstack-protector-strong -fstack-clash-protection)
+  set(nodeapp_hardening_flags -fstack-protector-strong)
+  # Windows probes the stack itself (a guard page, __chkstk for large frames); MinGW-w64's GCC 12
+  # fails on this flag with Windows' unwind tables.
+  if(NOT WIN32)
+    list(APPEND nodeapp_hardening_flags -fstack-clash-protection)
+  endif()
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
     list(APPEND nodeapp_hardening_flags -fcf-protection)
   endif()
@@ -29,6 +34,11 @@ if(NODEAPP_HARDEN AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     check_cxx_compiler_flag(${flag} ${var})
     if(${var})
       add_compile_options(${flag})
+      # MinGW-w64 keeps the stack protector's (and fortify's) checks in libssp, which the
+      # compiler links when it sees the flag.
+      if(WIN32)
+        add_link_options(${flag})
+      endif()
     endif()
   endforeach()
 

@@ -5,11 +5,21 @@
 
 #include "shell/application.h"
 #include "shell/command_line.h"
-// The real PC: this system's terminal. A system with a room of its own (a console) puts its
-// room's real_platform.h here instead, with the same open_real_platform() and restore().
+// The real PC: this system's terminal, or on Windows the console (its room's header gives the
+// same open_real_platform() and restore()).
+#ifdef _WIN32
+#include "console/arguments.h"
+#include "console/console_platform.h"
+#else
 #include "terminal/real_platform.h"
+#endif
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The arguments as UTF-8, as the host layer takes names.
+  nodeapp::console::Utf8Arguments utf8_args;
+  argv = utf8_args.argv(argc, argv);
+#endif
   const nodeapp::CommandLineOutcome command_line = nodeapp::run_command_line(argc, argv);
   if (!command_line.run_form) return command_line.status;
 

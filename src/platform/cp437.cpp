@@ -1,13 +1,12 @@
 #include "platform/cp437.h"
 
-#include <langinfo.h>
-
 #include <algorithm>
 #include <array>
-#include <clocale>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "platform/host_locale.h"
 #include "platform/text.h"
 
 namespace nodeapp {
@@ -87,6 +86,12 @@ int unicode_to_cp437(char32_t cp) {
   return -1;
 }
 
+int typed_cp437(char32_t cp) {
+  if (cp >= 32 && cp < 127) return static_cast<int>(cp);
+  const int code = unicode_to_cp437(cp);
+  return code < 32 || code == 127 ? -1 : code;
+}
+
 Charset charset_from_codeset(std::string_view codeset) {
   std::string name;
   for (char c : codeset) {
@@ -163,18 +168,10 @@ char cp437_plain_byte(std::uint8_t code, Charset charset) {
   return kAsciiHigh[code - 128];
 }
 
-// The locale setlocale(LC_CTYPE, "") would take. The process's own is put back at once, so that
-// nothing else (upper-casing names, say) starts to follow it. (newlocale would leave it alone,
-// but in a static program it reports no codeset.)
+// The locale setlocale(LC_CTYPE, "") would take.
 Charset locale_charset(const char* lc_all, const char* lc_ctype, const char* lang) {
   const char* name = lc_all && *lc_all ? lc_all : lc_ctype && *lc_ctype ? lc_ctype : lang && *lang ? lang : "C";
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  const std::string saved = current != nullptr ? current : "C";
-  if (std::setlocale(LC_CTYPE, name) != nullptr) {
-    const Charset charset = charset_from_codeset(::nl_langinfo(CODESET));
-    std::setlocale(LC_CTYPE, saved.c_str());
-    return charset;
-  }
+  if (const std::optional<std::string> codeset = installed_locale_codeset(name)) return charset_from_codeset(*codeset);
   // A locale named but not installed (a common sight over SSH): its name still says the
   // charset the terminal was set up for, as in en_US.UTF-8.
   const std::string_view n(name);
@@ -182,10 +179,6 @@ Charset locale_charset(const char* lc_all, const char* lc_ctype, const char* lan
   if (dot == std::string_view::npos) return Charset::ascii;
   const std::size_t at = n.find('@', dot);
   return charset_from_codeset(n.substr(dot + 1, at == std::string_view::npos ? std::string_view::npos : at - dot - 1));
-}
-
-Charset charset_from_process() {
-  return locale_charset(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }
 
 }  // namespace nodeapp

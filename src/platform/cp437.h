@@ -16,6 +16,11 @@ std::string_view cp437_utf8(std::uint8_t code);
 // Code 0 is never returned; U+0020 gives 32.
 int unicode_to_cp437(char32_t cp);
 
+// The code a character typed as text stands for: printable ASCII as itself, else its code page
+// 437 code; -1 for characters that code page 437 shows only as glyphs of control codes (the
+// smiley is code 1), so that no text acts as a key, and for those it does not have.
+int typed_cp437(char32_t cp);
+
 // The character set of the terminal's locale: what the terminal shows and sends.
 enum class Charset { utf8, latin1, latin9, ascii };
 
@@ -24,7 +29,8 @@ Charset charset_from_codeset(std::string_view codeset);
 // The charset of the user's locale, given LC_ALL, LC_CTYPE and LANG (each may be null): the
 // locale's codeset, or for a locale that is not installed the codeset its name gives.
 Charset locale_charset(const char* lc_all, const char* lc_ctype, const char* lang);
-// The same for this process's environment.
+// The charset of this process's standard streams: on a POSIX host its locale's (from the
+// environment), on Windows UTF-8.
 Charset charset_from_process();
 
 // The character a byte of 0x80 and up stands for in an 8-bit charset, 0 when none (the C1

@@ -1,7 +1,8 @@
 #pragma once
 // Our stand-in for the DOS file and directory services, on the host file system.
-// Drive C: is a host directory (the root "/" for the real program, a temporary directory in
-// tests); other drive letters hold no disk. Paths use backslashes; each name in a path matches a
+// Drive C: is a host directory (the root "/" for the real program on POSIX, a temporary
+// directory in tests); other drive letters hold no disk. On Windows the real program has the
+// host's own drives (C: is C:), and the current drive and directory are the process's at start. Paths use backslashes; each name in a path matches a
 // directory entry without regard to case (an exact match first). The current drive and its current
 // directory are kept here, as DOS keeps them, and relative names resolve against them; the
 // current directory is held as the host's own names, never re-read from its DOS spelling.
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -168,11 +170,18 @@ class Dos {
 
  private:
   std::filesystem::path drive_c_;
+  // On Windows the host's own drives, each its own root; else C: alone, at drive_c_.
+  bool host_drives_ = false;
   int drive_ = kDriveC;
+  // The host directory that is a drive's root; nullopt for a drive that holds no disk.
+  std::optional<std::filesystem::path> drive_root(int drive) const;
   struct Resolved;
   Resolved resolve(const std::string& path) const;
 
-  // The three parts of write_file. The file a save writes, checked: ok, or why it cannot be.
+  // The host file a save of `path` writes, its folder checked: ok, or why it cannot be; exists
+  // tells whether an entry of that name is there.
+  DosError save_path(const std::string& path, std::filesystem::path& target, bool& exists) const;
+  // The three parts of write_file on POSIX. The file a save writes, checked: ok, or why it cannot be.
   struct SaveTarget;
   DosError save_target(const std::string& path, SaveTarget& target) const;
   // Creates a temporary file in dir under a fresh name, locked: its descriptor, or -1 with errno
@@ -187,7 +196,8 @@ class Dos {
   int write_sync_close(int fd, std::string_view bytes, bool trim) const;
   DosError rewrite_in_place(const std::filesystem::path& target, std::string_view bytes) const;
 
-  std::vector<std::string> current_;  // current directory of C:, the host's names from its root
+  std::vector<std::string> current_;  // current directory of the current drive, the host's names from its root
+  std::map<int, std::vector<std::string>> other_current_;  // those of the other drives visited
   SaveFaultHook fault_hook_;
   std::vector<std::string> found_;
   std::size_t next_found_ = 0;

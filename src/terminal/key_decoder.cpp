@@ -73,12 +73,10 @@ std::uint32_t us_shift(std::uint32_t c) {
   return key != nullptr && key->plain.value == c ? key->shift.value : c;
 }
 
-// A character typed as text: its code page 437 code. Characters that code page 437 shows only
-// as glyphs of control codes (the smiley is code 1) are dropped, so that no text acts as a key.
+// A character typed as text: its code page 437 code (typed_cp437), or nothing.
 std::string typed(char32_t cp) {
-  if (cp >= 32 && cp < 127) return keys::plain(static_cast<unsigned char>(cp));
-  int code = unicode_to_cp437(cp);
-  if (code < 32 || code == 127) return {};
+  const int code = typed_cp437(cp);
+  if (code < 0) return {};
   return keys::plain(static_cast<unsigned char>(code));
 }
 

@@ -426,11 +426,6 @@ bool screen_blinks(const std::array<Cell, kScreenCells>& cells, ColourDepth colo
   });
 }
 
-std::string size_notice(int term_cols, int term_rows) {
-  return "nodeapp needs a terminal of 80 x 25; this one is " + std::to_string(term_cols) + " x " +
-         std::to_string(term_rows) + ". Enlarge it to go on, or press Ctrl C or Esc to quit.";
-}
-
 std::string write_frame(TerminalView& view, const FrameInput& frame, const WriterOptions& options) {
   if (frame.term_rows < kScreenRows || frame.term_cols < kScreenCols) return write_notice(view, frame, options);
 

@@ -10,6 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/platform.h"
+#include "platform/size_notice.h"
 
 namespace nodeapp {
 
@@ -97,8 +98,5 @@ inline constexpr std::size_t kSmallFrameBytes = 32;
 // The bytes that bring the terminal from `view` to the frame; updates `view` to match. Empty
 // when nothing changed. On a terminal smaller than 80 x 25 the frame is the size notice.
 std::string write_frame(TerminalView& view, const FrameInput& frame, const WriterOptions& options);
-
-// The notice shown instead of the screen on a terminal that is too small.
-std::string size_notice(int term_cols, int term_rows);
 
 }  // namespace nodeapp

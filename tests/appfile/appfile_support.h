@@ -1,6 +1,8 @@
 #pragma once
 // Shared helpers of the application file tests.
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -83,6 +85,7 @@ inline std::vector<std::string> numbered_lines() {
   return file_lines(values);
 }
 
+#ifndef _WIN32
 // Limits the size of files this process may write, with SIGXFSZ ignored so that a write past
 // the limit fails with EFBIG: a disk that fills up, and one that even root cannot get past.
 class FileSizeLimit {
@@ -105,5 +108,6 @@ class FileSizeLimit {
   rlimit saved_{};
   void (*old_handler_)(int) = nullptr;
 };
+#endif
 
 }  // namespace nodeapp::testing_support

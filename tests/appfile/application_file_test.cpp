@@ -203,6 +203,7 @@ TEST_F(ApplicationFileTest, SavingTwiceReplacesTheFile) {
   EXPECT_EQ(read_host_file(root / "JOHN.APP"), crlf_lines(expected));
 }
 
+#ifndef _WIN32  // a file-size limit (RLIMIT_FSIZE)
 // A disk that fills up during the save: the old file stays whole and nothing else is left.
 TEST_F(ApplicationFileTest, FailedSaveLeavesTheOldFileIntact) {
   const std::string old_bytes = crlf_lines(numbered_lines());
@@ -227,7 +228,9 @@ TEST_F(ApplicationFileTest, FailedSaveLeavesTheOldFileIntact) {
   EXPECT_EQ(directory_names(root), std::vector<std::string>{"JOHN1993.APP"});
   EXPECT_EQ(fields.value, before.value);
 }
+#endif
 
+#ifndef _WIN32  // permission bits
 // Only the folder is read-only: the old file is writable to whoever saves, so it is rewritten in
 // place, and the save goes through.
 TEST_F(ApplicationFileTest, SaveInAReadOnlyDirectoryRewritesTheWritableFile) {
@@ -261,6 +264,7 @@ TEST_F(ApplicationFileTest, SaveInAReadOnlyDirectoryRewritesTheWritableFile) {
   EXPECT_EQ(read_host_file(root / "9999.APP"), crlf_lines(kUntouchedFile));
   EXPECT_EQ(directory_names(root), std::vector<std::string>{"9999.APP"});
 }
+#endif
 
 // The name given is a directory: the save fails whoever runs it.
 TEST_F(ApplicationFileTest, FailedSaveOverADirectory) {

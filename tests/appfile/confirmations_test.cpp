@@ -286,6 +286,7 @@ TEST_F(ConfirmationsTest, TheRunsOwnFileIsReplacedWithoutAQuestion) {
   EXPECT_EQ(pc.keys_left(), 0u);
 }
 
+#ifndef _WIN32  // a file-size limit (RLIMIT_FSIZE)
 TEST_F(ConfirmationsTest, FullDiskShowsDiskFull) {
   pc.type_at(1.0, "y");
   pc.type_at(3.0, keys::kEnter);
@@ -298,6 +299,7 @@ TEST_F(ConfirmationsTest, FullDiskShowsDiskFull) {
   EXPECT_EQ(fields.value[1], "JOHN SMITH");
   EXPECT_TRUE(directory_names(pc.drive_c()).empty());
 }
+#endif
 
 }  // namespace
 }  // namespace nodeapp
@@ -322,7 +324,9 @@ TEST(SaveFaults, EachStepFailingInTurn) {
       {SaveStep::write, ENOSPC, "Disk full"},
       {SaveStep::write, EIO, "Disk not ready"},
       {SaveStep::fsync, EIO, "Disk not ready"},
+#ifdef EDQUOT
       {SaveStep::close, EDQUOT, "Disk full"},
+#endif
       {SaveStep::rename, EBUSY, "Permission denied"},
       {SaveStep::sync_directory, EIO, nullptr},
   };

@@ -127,6 +127,7 @@ TEST_F(LoadApplicationTest, FailuresKeepTheForm) {
   }
 }
 
+#ifndef _WIN32  // permission bits
 // A file the picker lists but that cannot be read: the form stays as it was, with the message.
 // Root reads through permission bits, so as root the load runs as user 65534.
 TEST_F(LoadApplicationTest, UnreadableFileKeepsTheForm) {
@@ -159,6 +160,7 @@ TEST_F(LoadApplicationTest, FileWhoseReadsFailKeepsTheForm) {
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(frame_text(*shown, 11, 20, 22), "Path/File access error");
 }
+#endif
 
 }  // namespace
 }  // namespace nodeapp

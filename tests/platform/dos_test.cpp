@@ -1,12 +1,19 @@
 #include "platform/dos.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
+#else
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +26,7 @@
 
 #include "support/as_unprivileged.h"
 #include "support/host_files.h"
+#include "support/temp_dir.h"
 
 namespace nodeapp {
 namespace {
@@ -28,9 +36,7 @@ namespace fs = std::filesystem;
 class DosTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "nodeapp-dos-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = testing_support::make_temp_dir(fs::temp_directory_path());
   }
   void TearDown() override {
     std::error_code ec;
@@ -181,6 +187,7 @@ TEST_F(DosTest, OtherDrivesCannotBeSelected) {
   EXPECT_EQ(dos.current_drive(), 2);
 }
 
+#ifndef _WIN32  // names that differ only in case: Windows' file systems hold one of them
 TEST_F(DosTest, ExactNameWinsOverOtherCases) {
   put("Mixed", "exact");
   put("MIXED", "upper");
@@ -195,6 +202,7 @@ TEST_F(DosTest, ExactNameWinsOverOtherCases) {
   EXPECT_EQ(*dos.host_path("new\\name.app"), root_ / "NEW" / "NAME.APP");
   EXPECT_FALSE(dos.host_path("A:\\X").has_value());
 }
+#endif
 
 // The current directory reports itself in upper case; that text must lead back to the same
 // directory, not to a neighbour whose name differs only in case.
@@ -230,9 +238,7 @@ TEST_F(DosTest, ReportedCurrentDirectoryLeadsBackToItself) {
 // A slash separates names as a backslash does, so a host path inside a DOS path never reaches a
 // file outside drive C:.
 TEST_F(DosTest, SlashesInPathsStayInsideDriveC) {
-  std::string outside_pattern = (fs::temp_directory_path() / "nodeapp-outside-XXXXXX").string();
-  ASSERT_NE(mkdtemp(outside_pattern.data()), nullptr);
-  const fs::path outside = outside_pattern;
+  const fs::path outside = testing_support::make_temp_dir(fs::temp_directory_path());
   std::ofstream(outside / "SECRET.APP") << "outside";
   fs::create_directories(root_ / "APPS");
   const std::string host = outside.string();
@@ -282,6 +288,7 @@ TEST_F(DosTest, OpenForReadingReportsWhatIsMissing) {
   }
 }
 
+#ifndef _WIN32  // a named pipe (mkfifo)
 TEST_F(DosTest, FindListsOrdinaryEightThreeFilesInNameOrder) {
   for (const char* name : {"b.app", "A.APP", "c.txt", "NOEXT", ".hidden.app", "LONGNAME9.APP", "two.dots.app",
                            "MY FILE.APP", "sub/INSIDE.APP"})
@@ -311,7 +318,9 @@ TEST_F(DosTest, FindListsOrdinaryEightThreeFilesInNameOrder) {
   EXPECT_FALSE(dos.find_next(name));
   EXPECT_FALSE(dos.find_next(name));
 }
+#endif
 
+#ifndef _WIN32  // POSIX's off_t and time_t
 // Names that differ only in case are both listed, in the host's spelling, and each leads to its
 // own file; other names stay upper case.
 // A file past 4 GB (an SD card holds them) is listed and replaced like any other; a 32-bit build
@@ -328,7 +337,9 @@ TEST_F(DosTest, FilesPastFourGigabytesAreListedAndReplaced) {
   EXPECT_EQ(dos.write_file("BIG.APP", "now small"), DosError::ok);
   EXPECT_EQ(get("BIG.APP"), "now small");
 }
+#endif
 
+#ifndef _WIN32  // names that differ only in case: Windows' file systems hold one of them
 TEST_F(DosTest, CaseTwinsAreBothListedAndEachLoadsItsOwnFile) {
   put("same.app", "1");
   put("SAME.APP", "2");
@@ -341,6 +352,7 @@ TEST_F(DosTest, CaseTwinsAreBothListedAndEachLoadsItsOwnFile) {
   EXPECT_EQ(read_all(dos, "same.app", err), "1");
   EXPECT_EQ(read_all(dos, "OTHER.APP", err), "3");
 }
+#endif
 
 TEST_F(DosTest, WriteCreatesUpperCaseOrReplacesTheMatchingFile) {
   fs::create_directories(root_ / "apps");
@@ -357,6 +369,7 @@ TEST_F(DosTest, WriteCreatesUpperCaseOrReplacesTheMatchingFile) {
   EXPECT_EQ(get("apps/JANE.APP"), "");
 }
 
+#ifndef _WIN32  // POSIX modes and links; the rewrite in place is POSIX's
 TEST_F(DosTest, WriteKeepsModeAndWritesThroughLinks) {
   put("real/OLD.APP", "old");
   fs::permissions(root_ / "real" / "OLD.APP", fs::perms(0640));
@@ -367,6 +380,7 @@ TEST_F(DosTest, WriteKeepsModeAndWritesThroughLinks) {
   EXPECT_EQ(get("real/OLD.APP"), "via link");
   EXPECT_EQ(fs::status(root_ / "real" / "OLD.APP").permissions(), fs::perms(0640));
 }
+#endif
 
 TEST_F(DosTest, WriteRefusesWhatIsNoFile) {
   fs::create_directories(root_ / "DIR.APP");
@@ -378,6 +392,7 @@ TEST_F(DosTest, WriteRefusesWhatIsNoFile) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"DIR.APP"}));
 }
 
+#ifndef _WIN32  // a file-size limit (RLIMIT_FSIZE)
 // A file-size limit fails the write part-way (EFBIG once SIGXFSZ is ignored, which write_file
 // does itself); this works as root too, since root is not exempt from RLIMIT_FSIZE.
 TEST_F(DosTest, FailedWriteLeavesTheOldFileWhole) {
@@ -398,7 +413,9 @@ TEST_F(DosTest, FailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(get("OLD.APP"), old_bytes);
   EXPECT_EQ(entries(), (std::vector<std::string>{"OLD.APP"}));  // no temporary file left behind
 }
+#endif
 
+#ifndef _WIN32  // the lock a save holds (flock)
 // A save killed before its rename leaves its temporary file; the next save there removes it, but
 // not the one of a save still under way (it holds the file's lock).
 TEST_F(DosTest, AbandonedTemporaryFilesGoAtTheNextSave) {
@@ -415,7 +432,46 @@ TEST_F(DosTest, AbandonedTemporaryFilesGoAtTheNextSave) {
   EXPECT_EQ(dos.write_file("NEW.APP", "again"), DosError::ok);
   EXPECT_EQ(entries(), (std::vector<std::string>{".nodeapp-other", "NEW.APP"}));
 }
+#else
+// The same on Windows, where a save under way has its temporary file open without sharing.
+TEST_F(DosTest, AbandonedTemporaryFilesGoAtTheNextSave) {
+  put(".nodeapp-save-4242-0", "abandoned");
+  put(".nodeapp-save-4242-1", "under way");
+  put(".nodeapp-other", "not ours");
+  const HANDLE busy = CreateFileW((root_ / ".nodeapp-save-4242-1").c_str(), GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(busy, INVALID_HANDLE_VALUE);
+  Dos dos(root_, "");
+  EXPECT_EQ(dos.write_file("NEW.APP", "new"), DosError::ok);
+  CloseHandle(busy);
+  EXPECT_EQ(entries(), (std::vector<std::string>{".nodeapp-other", ".nodeapp-save-4242-1", "NEW.APP"}));
+  EXPECT_EQ(dos.write_file("NEW.APP", "again"), DosError::ok);
+  EXPECT_EQ(entries(), (std::vector<std::string>{".nodeapp-other", "NEW.APP"}));
+}
 
+// A read-only file, and one another program holds open without sharing, stay as they are and
+// give the message a read-only file gives on Linux.
+TEST_F(DosTest, ReadOnlyAndHeldFilesAreKept) {
+  put("RO.APP", "read-only");
+  put("HELD.APP", "held");
+  ASSERT_TRUE(SetFileAttributesW((root_ / "RO.APP").c_str(), FILE_ATTRIBUTE_READONLY));
+  const HANDLE held = CreateFileW((root_ / "HELD.APP").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Dos dos(root_, "");
+  EXPECT_EQ(dos.write_file("RO.APP", "new"), DosError::access_denied);
+  EXPECT_EQ(dos.write_file("HELD.APP", "new"), DosError::access_denied);
+  DosReader reader;
+  EXPECT_EQ(dos.open_for_reading("HELD.APP", reader), DosError::access_denied);
+  CloseHandle(held);
+  SetFileAttributesW((root_ / "RO.APP").c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(get("RO.APP"), "read-only");
+  EXPECT_EQ(get("HELD.APP"), "held");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"HELD.APP", "RO.APP"}));
+}
+#endif
+
+#ifndef _WIN32  // the lock a save holds (flock)
 // The temporary file is locked from the moment it is made until it has been renamed, so the
 // clean-up of another save in the same folder (another program, or this one) leaves it alone.
 TEST_F(DosTest, TemporaryFileIsLockedUntilRenamed) {
@@ -447,6 +503,7 @@ TEST_F(DosTest, TemporaryFileIsLockedUntilRenamed) {
   EXPECT_EQ(get("OLD.APP"), "new");
   EXPECT_EQ(entries(), (std::vector<std::string>{"OLD.APP", "OTHER.APP"}));
 }
+#endif
 
 // Each step of a save made to fail in turn: the condition reported, the old file whole and
 // nothing left behind. A directory that cannot be synced after the rename fails nothing.
@@ -462,7 +519,9 @@ TEST_F(DosTest, EachStepOfASaveFailingInTurn) {
       {SaveStep::write, ENOSPC, DosError::disk_full},
       {SaveStep::write, EIO, DosError::drive_not_ready},
       {SaveStep::fsync, EIO, DosError::drive_not_ready},
+#ifdef EDQUOT
       {SaveStep::close, EDQUOT, DosError::disk_full},
+#endif
       {SaveStep::rename, EBUSY, DosError::permission_denied},
       {SaveStep::sync_directory, EIO, DosError::ok},
   };
@@ -477,6 +536,7 @@ TEST_F(DosTest, EachStepOfASaveFailingInTurn) {
   }
 }
 
+#ifndef _WIN32  // POSIX modes and links; the rewrite in place is POSIX's
 // The same for the rewrite in place, taken when the directory refuses the temporary file. The
 // old bytes are gone once the write has run: the price of a directory that takes no new name.
 TEST_F(DosTest, EachStepOfAnInPlaceRewriteFailingInTurn) {
@@ -489,7 +549,9 @@ TEST_F(DosTest, EachStepOfAnInPlaceRewriteFailingInTurn) {
       {SaveStep::create, EACCES, DosError::access_denied, "the old contents"},
       {SaveStep::write, ENOSPC, DosError::disk_full, "the old contents"},
       {SaveStep::fsync, EIO, DosError::drive_not_ready, "new"},
+#ifdef EDQUOT
       {SaveStep::close, EDQUOT, DosError::disk_full, "new"},
+#endif
       {SaveStep::rename, EBUSY, DosError::ok, "new"},  // no rename in place
   };
   for (const Case& c : cases) {
@@ -507,7 +569,9 @@ TEST_F(DosTest, EachStepOfAnInPlaceRewriteFailingInTurn) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"OLD.APP"}));
   }
 }
+#endif
 
+#ifndef _WIN32  // a tmpfs of its own (mount)
 // A file system with no inode left fails a create with ENOSPC; DOS calls that a directory with
 // no room for another file. Needs a small file system of its own (mounting needs root).
 TEST_F(DosTest, NoInodeLeftIsTooManyFiles) {
@@ -528,6 +592,7 @@ TEST_F(DosTest, NoInodeLeftIsTooManyFiles) {
   EXPECT_LT(made, 100);
   EXPECT_EQ(err, DosError::too_many_files);
 }
+#endif
 
 // DOS names hold no control byte; on the host a NUL would cut the name short, so that "..",
 // NUL, "X" would name the parent.
@@ -553,6 +618,7 @@ TEST_F(DosTest, ControlBytesInPathsNameNothing) {
   EXPECT_EQ(entries("SUB"), std::vector<std::string>{"IN.APP"});
 }
 
+#ifndef _WIN32  // permission bits
 // Runs `fn` where permission bits hold (see as_unprivileged). Returns the DosError, or nullopt
 // when root could not give up its rights.
 std::optional<DosError> without_root(const std::function<DosError()>& fn) {
@@ -606,6 +672,7 @@ TEST_F(DosTest, ReadOnlyFileOfTheSaverIsKept) {
   EXPECT_EQ(st.st_mode & 0777, 0444u);
   EXPECT_EQ(entries(), (std::vector<std::string>{"MINE.APP"}));
 }
+#endif
 
 // The save-fault tables check what ENOSPC, EDQUOT, EMFILE, EACCES, EBUSY and EIO become. The
 // errno values no save fault there reaches: each reports as its kind there does, and a missing
@@ -656,20 +723,30 @@ TEST_F(DosForHost, CurrentDirectoryIsTheWorkingDirectoryInDosForm) {
   }
   EXPECT_EQ(dos.current_directory(), expected);
   EXPECT_GT(expected.size(), 63u);
+#ifdef _WIN32
+  // The drive is the process's own, whichever it is; C: is C:.
+  const std::string drive = deep.root_name().string();
+  ASSERT_EQ(drive.size(), 2u);
+  EXPECT_EQ(dos.current_drive(), (drive[0] & ~0x20) - 'A');
+  EXPECT_EQ(dos.drive_c(), fs::path("C:\\"));
+#else
+  const std::string drive = "C:";
   EXPECT_EQ(dos.current_drive(), 2);
   EXPECT_EQ(dos.drive_c(), fs::path("/"));
+#endif
 
   // The upper-case path leads back to the real directory, and relative names resolve against it.
   DosError err;
   EXPECT_EQ(read_all(dos, "FORM.APP", err), "found");
-  EXPECT_EQ(read_all(dos, "C:\\" + expected + "\\FORM.APP", err), "found");
+  EXPECT_EQ(read_all(dos, drive + "\\" + expected + "\\FORM.APP", err), "found");
   ASSERT_EQ(dos.change_directory("\\"), DosError::ok);
   EXPECT_EQ(dos.current_directory(), "");
   EXPECT_EQ(fs::current_path(), deep);  // the process itself never moves
-  ASSERT_EQ(dos.change_directory("C:\\" + expected), DosError::ok);
+  ASSERT_EQ(dos.change_directory(drive + "\\" + expected), DosError::ok);
   EXPECT_EQ(dos.current_directory(), expected);
 }
 
+#ifndef _WIN32  // a name holding a backslash
 // The current directory is the host directory itself: one named "a\\b" is not the "a/b" its DOS
 // spelling would lead to.
 TEST_F(DosForHost, CurrentDirectoryIsHeldNotReadBackFromItsDosSpelling) {
@@ -693,6 +770,7 @@ TEST_F(DosForHost, CurrentDirectoryIsHeldNotReadBackFromItsDosSpelling) {
   EXPECT_EQ(dos.write_file("AGAIN.APP", "here"), DosError::ok);
   EXPECT_TRUE(fs::exists(base / "a\\b" / "AGAIN.APP"));
 }
+#endif
 
 }  // namespace
 }  // namespace nodeapp

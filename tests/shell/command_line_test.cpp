@@ -173,13 +173,19 @@ TEST(CommandLine, ReportOptionsReadFilesAndLeaveTheLocale) {
   };
   const std::string good = dir + "/GOOD.APP";
   const std::string bad = dir + "/SHORT.APP";
+  // The path as a JSON string holds it: a Windows path has backslashes.
+  std::string good_json;
+  for (char ch : good) {
+    if (ch == '\\') good_json += '\\';
+    good_json += ch;
+  }
   const std::string missing = "nodeapp: 1 of 1 application needs a second look\n";
   const Case cases[] = {
       {{"--print", good}, 0, "==> " + good + " <==\nYour Name:\nYour Age: 42\n", ""},
       {{"--print", bad, good}, 1, "==> " + good + " <==\n", "nodeapp: " + bad + ": Input past end of file\n"},
       // Host paths: the case of a name counts.
       {{"--print", dir + "/good.app"}, 1, "", "nodeapp: " + dir + "/good.app: No such file or directory\n"},
-      {{"--json", good}, 0, "[\n  {\n    \"file\": \"" + good + "\",\n", ""},
+      {{"--json", good}, 0, "[\n  {\n    \"file\": \"" + good_json + "\",\n", ""},
       {{"--csv", good}, 0, "file,name,age,", ""},
       {{"--check", good}, 1, good + ": Your Name: required answer missing [missing]\n", missing},
       {{"--check", "--", bad}, 1, "", "nodeapp: " + bad + ": Input past end of file\n" + missing},

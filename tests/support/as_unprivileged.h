@@ -1,14 +1,18 @@
 #pragma once
 // Running a piece of a test where permission bits hold. Root passes through them, so as root the
 // piece runs in a forked child that has become the unprivileged user 65534 first.
+// Windows has no permission bits of this kind: the tests that need them are POSIX ones.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <functional>
 #include <optional>
 
+#ifndef _WIN32
 namespace nodeapp::testing_support {
 
 // Exit codes of the child that are not results of `fn`.
@@ -50,3 +54,4 @@ inline std::optional<int> as_unprivileged(const std::function<int()>& fn) {
 }
 
 }  // namespace nodeapp::testing_support
+#endif

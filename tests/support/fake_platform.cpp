@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/pc_clock.h"
+#include "support/temp_dir.h"
 
 namespace nodeapp {
 namespace {
@@ -12,9 +13,7 @@ namespace {
 std::int64_t to_us(double seconds) { return static_cast<std::int64_t>(seconds * 1e6 + 0.5); }
 
 std::filesystem::path make_temp_dir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "nodeapp-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary directory");
-  return pattern;
+  return testing_support::make_temp_dir(std::filesystem::temp_directory_path());
 }
 
 }  // namespace

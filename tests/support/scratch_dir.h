@@ -1,11 +1,11 @@
 #pragma once
 // A private folder for a test's files, in memory where the host has /dev/shm, removed when done.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include "support/temp_dir.h"
 
 namespace nodeapp::testing_support {
 
@@ -15,9 +15,11 @@ class ScratchDir {
     std::error_code ec;
     const std::filesystem::path base =
         std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "nodeapp-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
+    try {
+      path_ = make_temp_dir(base);
+    } catch (const std::exception&) {
+      std::abort();
+    }
   }
   ~ScratchDir() {
     std::error_code ec;

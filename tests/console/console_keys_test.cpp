@@ -1,0 +1,86 @@
+#include "console/console_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/keys.h"
+
+namespace nodeapp::console {
+namespace {
+
+using keys::Key;
+using keys::text_of;
+
+constexpr std::uint32_t kNumLock = 0x0020;
+
+KeyEvent down(std::uint16_t vk, char16_t ch, std::uint32_t state = 0) { return {true, 1, vk, 0, ch, state}; }
+
+// Key events as Windows and as Wine 8's console send them, and the keyboard buffer's codes.
+TEST(ConsoleKeys, EventsGiveTheKeyboardBuffersCodes) {
+  struct Case {
+    const char* what;
+    KeyEvent event;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"letter", down('A', u'a'), "a"},
+      {"shifted letter", down('A', u'A', kShiftPressed), "A"},
+      {"letter with Num Lock on", down('A', u'a', kNumLock), "a"},
+      {"Ctrl F5 (Wine)", down(0x74, 0, kLeftCtrl), keys::kCtrlF5},
+      {"Ctrl F10", down(0x79, 0, kRightCtrl), keys::kCtrlF10},
+      {"F1", down(0x70, 0), keys::kF1},
+      {"Shift F1", down(0x70, 0, kShiftPressed), text_of(Key::f1, keys::kShift)},
+      {"Alt F12", down(0x7B, 0, kLeftAlt), text_of(Key::f12, keys::kAlt)},
+      {"Alt 0 (Wine)", down('0', u'0', kLeftAlt), text_of('0', keys::kAlt)},
+      {"Alt 1", down('1', u'1', kLeftAlt), keys::extended(120)},
+      {"Alt Shift 1", down('1', u'!', kLeftAlt | kShiftPressed), keys::extended(120)},
+      {"Ctrl H (Wine)", down('H', 0x08, kLeftCtrl), keys::plain(8)},
+      {"Ctrl C", down('C', 0x03, kLeftCtrl), keys::plain(3)},
+      {"Ctrl 2", down('2', 0, kLeftCtrl), keys::extended(3)},
+      {"Ctrl 1: nothing", down('1', 0, kLeftCtrl), ""},
+      {"Backspace", down(kVkBack, 0x08), keys::kBackspace},
+      {"Ctrl Backspace (Windows)", down(kVkBack, 0x7F, kLeftCtrl), keys::kCtrlBackspace},
+      {"Ctrl Backspace (Wine)", down(kVkBack, 0x08, kLeftCtrl), keys::kCtrlBackspace},
+      {"Esc without a character (Wine)", down(0x1B, 0), keys::kEsc},
+      {"Enter", down(0x0D, u'\r'), keys::kEnter},
+      {"keypad Enter", down(0x0D, u'\r', kEnhancedKey), keys::kEnter},
+      {"Shift Tab", down(0x09, u'\t', kShiftPressed), keys::kShiftTab},
+      {"Home", down(0x24, 0, kEnhancedKey), keys::kHome},
+      {"keypad Home, Num Lock off", down(0x24, 0), keys::kHome},
+      {"Ctrl Home", down(0x24, 0, kLeftCtrl | kEnhancedKey), text_of(Key::home, keys::kCtrl)},
+      {"Delete", down(0x2E, 0, kEnhancedKey | kNumLock), keys::kDel},
+      {"keypad 7, Num Lock on", down(0x67, u'7', kNumLock), "7"},
+      {"AltGr @ (Windows: Left Ctrl and Right Alt)", down('Q', u'@', kLeftCtrl | kRightAlt), "@"},
+      {"AltGr @ (Wine: no flags)", down('Q', u'@'), "@"},
+      {"AltGr with Num Lock on", down(0xDB, u'\\', kLeftCtrl | kRightAlt | kNumLock), "\\"},
+      {"é of a layout", down(0xBA, u'\u00e9'), keys::plain(130)},
+      {"ü with an OEM key's odd scan code", {true, 1, 0xBA, 0x56, u'\u00fc', 0}, keys::plain(129)},
+      {"a character code page 437 lacks", down(0, u'\u20ac'), ""},
+      {"a glyph of a control code is no key", down(0, u'\u263a'), ""},
+      {"pasted character without a key", down(0, u'x'), "x"},
+      {"dead key: no character", down(0xDE, 0), ""},
+      {"Shift alone", down(0x10, 0, kShiftPressed), ""},
+      {"Ctrl alone", down(0x11, 0, kLeftCtrl), ""},
+      {"key-up", {false, 1, 'A', 0x1E, u'a', 0}, ""},
+      {"Alt and the keypad: the character on Alt's release", {false, 1, kVkMenu, 0x38, u'\u00e9', 0}, keys::plain(130)},
+      {"a held key repeats", {true, 3, 'A', 0x1E, u'a', 0}, "aaa"},
+  };
+  for (const Case& c : cases) {
+    KeyMap map;
+    EXPECT_EQ(map.key_text(c.event), c.text) << c.what;
+  }
+}
+
+// A character outside the Basic Multilingual Plane comes as two events, and is no key of the PC.
+TEST(ConsoleKeys, SurrogatePairsMakeOneCharacter) {
+  KeyMap map;
+  EXPECT_EQ(map.key_text(down(0, 0xD83D)), "");
+  EXPECT_EQ(map.key_text(down(0, 0xDE00)), "");
+  EXPECT_EQ(map.key_text(down('A', u'a')), "a");
+  // A second half without a first is dropped too.
+  EXPECT_EQ(map.key_text(down(0, 0xDE00)), "");
+}
+
+}  // namespace
+}  // namespace nodeapp::console

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# nodeapp.exe under Wine in tmux: Wine's console turns the terminal's keys into console key
+# events. A whole application typed with the editing keys, the help opened and closed, saved
+# with Ctrl F10; the file must be byte for byte the one the Linux build saves from the same keys.
+# Usage: journey.sh NODEAPP.EXE LINUX-NODEAPP (WINEPREFIX and WINEDEBUG from the environment).
+. "$(dirname "$0")/../e2e/lib.sh"
+
+LINUX=$(readlink -f "$2")
+command -v wine >/dev/null || skip "no wine"
+[ -x "$LINUX" ] || skip "no Linux build at $2"
+
+# Waits for the first screen, however long Wine takes to start (its first start in a prefix
+# makes the prefix).
+wait_first_screen() {
+  local i
+  for i in $(seq 1 3000); do
+    if screen_text | grep -qF "Vardenholm"; then return 0; fi
+    sleep 0.1
+  done
+  fail "no first screen after 300 s"
+}
+
+# Home and End as xterm sends them: Wine's console takes no other form (tmux's own is ESC [ 1 ~).
+home() { tmx send-keys -t t -H 1b 5b 48; }
+end() { tmx send-keys -t t -H 1b 5b 46; }
+
+# The same keys for both programs.
+type_application() {
+  pass_notices
+  wait_for "Tarvex Node Application Form"
+  # Name, with the editing keys (over-typing, as the editor starts): JHN SMIH.
+  keys -l "JOHN SMXTH"; keys Left Left BSpace; keys -l "I"; home; keys Delete; keys -l "J"
+  end; keys Enter
+  keys -l "42"; keys Enter
+  keys -l "123199"; keys Enter
+  keys -l "12223331993"; keys Enter
+  keys -l "1 Main Street"; keys Enter
+  keys -l "Apt 2"; keys Enter
+  keys -l "The Board"; keys Enter
+  keys -l "15554443333"; keys Enter
+  keys -l "Maximus 2.01"; keys Enter
+  keys -l "FrontDoor"; keys Enter
+  keys -l "YES"; keys Enter
+  keys -l "US Robotics"; keys Enter
+  keys -l "14400"; keys Enter
+  keys -l "YES"; keys Enter
+  keys -l "24 hours"; keys Enter
+  keys -l "9101"; keys Enter
+  keys -l "250"; keys Enter
+  keys -l "NO"; keys Enter
+  keys -l "1:234/5"; keys Enter
+  keys -l "VardNet 9:99/1"
+  # Back up to the first field and over the name's first letter again.
+  keys Up Up; home; keys Insert; keys -l "X"; keys Insert; keys Left Delete
+  keys F1
+  wait_for "KEYBOARD HELP"
+  keys c
+  for i in $(seq 1 100); do screen_text | grep -q "KEYBOARD HELP" || break; sleep 0.05; done
+  wait_for "1-555-444-3333" "BBS phone not shown as typed"
+  answer_save y
+  wait_for "QUIT Application:"
+  keys y
+  pass_notices
+  wait_for "Coding by:"
+  local status
+  status=$(wait_exit)
+  [ "$status" = 0 ] || fail "exit status $status"
+}
+
+mkdir "$WORK/linux" "$WORK/windows"
+start "\"$LINUX\"" "$WORK/linux"
+wait_first_screen
+type_application
+new_server
+
+start "wine \"$BIN\"" "$WORK/windows"
+wait_first_screen
+type_application
+check_restored
+
+linux_files=$(cd "$WORK/linux" && ls)
+windows_files=$(cd "$WORK/windows" && ls)
+[ -n "$linux_files" ] || fail "the Linux build saved nothing"
+[ "$linux_files" = "$windows_files" ] || fail "files differ: Linux '$linux_files', Windows '$windows_files'"
+# Every field was typed: the last, and the name as the editing keys left it.
+grep -q "VardNet 9:99/1" "$WORK/linux/$linux_files" || fail "the last field was not saved"
+grep -q "^JHN SMIH" "$WORK/linux/$linux_files" || fail "the name was not edited as typed: $(sed -n 2p "$WORK/linux/$linux_files")"
+for f in $linux_files; do
+  cmp "$WORK/linux/$f" "$WORK/windows/$f" || { cat -A "$WORK/windows/$f" >&2; fail "$f differs"; }
+done
+echo "windows journey: ok ($linux_files)"
