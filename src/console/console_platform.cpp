@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "platform/cp437.h"
+#include "platform/keys.h"
 #include "platform/pc_clock.h"
 #include "platform/size_notice.h"
 
@@ -200,8 +201,14 @@ void ConsolePlatform::pump() {
                                   static_cast<char16_t>(k.uChar.UnicodeChar),
                                   static_cast<std::uint32_t>(k.dwControlKeyState)};
         const std::string text = key_map_.key_text(e);
-        // Behind the size notice the form cannot be seen: what is typed there is not taken.
-        if (text.empty() || screen_hidden()) continue;
+        if (text.empty()) continue;
+        // Behind the size notice the form cannot be seen: what is typed there is not taken, but
+        // Ctrl C and Esc end the run, as the notice says.
+        if (screen_hidden()) {
+          if (text == keys::plain(3)) throw EndRequest{kCtrlCStatus};
+          if (text == keys::kEsc) throw EndRequest{kEscStatus};
+          continue;
+        }
         // Each key's text is one or two bytes; a repeat gives several keys.
         const std::size_t each = text[0] == '\0' ? 2 : 1;
         for (std::size_t at = 0; at < text.size() && keys_.size() < kKeyBufferSize; at += each)

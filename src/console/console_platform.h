@@ -14,7 +14,9 @@
 // The program draws on a screen buffer of its own, so the user's buffer (its text, size,
 // colours and cursor) is never touched; restore() makes it active again and puts back the input
 // mode. It runs from the destructor, at exit() and from the console's close, log-off and
-// shut-down events too. In raw input mode Ctrl C and Ctrl Break are keys, not signals.
+// shut-down events too. In raw input mode Ctrl C and Ctrl Break are keys, not signals. While the
+// window is too small for the screen, keys are not taken, except that Ctrl C and Esc make the
+// reads and waits throw EndRequest (platform.h), which ends the run.
 #include <chrono>
 #include <cstdint>
 #include <deque>

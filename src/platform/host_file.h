@@ -37,6 +37,7 @@ class HostFile {
 
   int fd_ = -1;
   bool own_fd_ = false;
+  std::string folder_;  // Windows: the folder opened, which has no descriptor of its own
   int error_ = 0;
   std::size_t at_ = 0;
   std::size_t end_ = 0;

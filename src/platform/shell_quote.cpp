@@ -34,7 +34,12 @@ std::size_t printable_length(std::string_view s, std::size_t at, Charset charset
 
 // Characters the shell would take as something else than part of a word.
 bool shell_special(char c, bool first) {
+#ifdef _WIN32
+  // A backslash separates the names of a Windows path.
+  constexpr std::string_view kSpecial = " !\"$&'()*;<=>?[^`|";
+#else
   constexpr std::string_view kSpecial = " !\"$&'()*;<=>?[\\^`|";
+#endif
   return kSpecial.find(c) != std::string_view::npos || (first && (c == '#' || c == '~'));
 }
 

@@ -440,11 +440,15 @@ TEST_F(ApplicationReportTest, FilesThatCannotBeReadAreNamedAndTheOthersStillRepo
       {ReportKind::text, {"SHORT.APP", "JOHN1993.APP", "NONE.APP", "QUOTE.APP"}, 1, john + "\n" + quote,
        short_err + "nodeapp: NONE.APP: No such file or directory\n"},
       // Host paths: no DOS rules for case, drives or backslashes.
+#ifndef _WIN32  // Windows' file systems ignore the case of names
       {ReportKind::text, {"quote.app"}, 1, "", "nodeapp: quote.app: No such file or directory\n"},
+#endif
       {ReportKind::text, {"LF.APP"}, 0, heading("LF.APP") + kSavedText, ""},
       {ReportKind::text, {"DIR.APP"}, 1, "", "nodeapp: DIR.APP: no *.APP file in this folder\n"},
       {ReportKind::text, {"NOWHERE/X.APP"}, 1, "", "nodeapp: NOWHERE/X.APP: No such file or directory\n"},
+#ifndef _WIN32  // Windows calls that "No such file or directory"
       {ReportKind::text, {"JOHN1993.APP/X.APP"}, 1, "", "nodeapp: JOHN1993.APP/X.APP: Not a directory\n"},
+#endif
       {ReportKind::json, {"SHORT.APP"}, 1, "[]\n", short_err},
       {ReportKind::json, {"JOHN1993.APP", "SHORT.APP"}, 1, kSavedJson, short_err},
       {ReportKind::csv, {"SHORT.APP", "JOHN1993.APP"}, 1, kCsvHeader + kSavedCsvRow, short_err},
@@ -653,6 +657,7 @@ TEST_F(ApplicationReportTest, LongValuesAreReportedWholeOrNamedAsCut) {
   EXPECT_EQ(check.err, "nodeapp: HUGE.APP: Mailer: " + cut + "\n" + summary(1, 1));
 }
 
+#ifndef _WIN32  // names with control bytes and blanks: Windows refuses them
 // A folder stands for its application files, whatever the case of ".APP", in name order; file
 // names that hold controls are quoted in messages and lines as the shell would take them.
 TEST_F(ApplicationReportTest, FoldersAndNamesThatNeedQuoting) {
@@ -678,6 +683,7 @@ TEST_F(ApplicationReportTest, FoldersAndNamesThatNeedQuoting) {
   const Run check = run(ReportKind::check, {"JOHN1993.APP", "a b\x07.APP"});
   EXPECT_EQ(check.out.substr(0, check.out.find(':')), "'a b'$'\\a''.APP'");
 }
+#endif
 
 // Whether the value of field k breaks a rule of the field's type, mask or width.
 bool format_problem_in(const std::vector<Problem>& problems, int k) {

@@ -23,7 +23,11 @@ TEST(ShellQuoted, AsTheGnuToolsQuoteNames) {
       {"~x", Charset::utf8, "'~x'"},
       {"a b", Charset::utf8, "'a b'"},
       {"a=b", Charset::utf8, "'a=b'"},
+#ifdef _WIN32
+      {"back\\slash", Charset::utf8, "back\\slash"},  // a Windows path's separator
+#else
       {"back\\slash", Charset::utf8, "'back\\slash'"},
+#endif
       {"a$b", Charset::utf8, "'a$b'"},
       {"it's", Charset::utf8, "\"it's\""},
       {"a'b$c", Charset::utf8, "'a'\\''b$c'"},

@@ -183,15 +183,17 @@ TEST(CommandLine, ReportOptionsReadFilesAndLeaveTheLocale) {
   const Case cases[] = {
       {{"--print", good}, 0, "==> " + good + " <==\nYour Name:\nYour Age: 42\n", ""},
       {{"--print", bad, good}, 1, "==> " + good + " <==\n", "nodeapp: " + bad + ": Input past end of file\n"},
+#ifndef _WIN32  // Windows' file systems ignore the case of names
       // Host paths: the case of a name counts.
       {{"--print", dir + "/good.app"}, 1, "", "nodeapp: " + dir + "/good.app: No such file or directory\n"},
+#endif
       {{"--json", good}, 0, "[\n  {\n    \"file\": \"" + good_json + "\",\n", ""},
       {{"--csv", good}, 0, "file,name,age,", ""},
       {{"--check", good}, 1, good + ": Your Name: required answer missing [missing]\n", missing},
       {{"--check", "--", bad}, 1, "", "nodeapp: " + bad + ": Input past end of file\n" + missing},
       // --check and --json go together, in either order, as JSON of the problems.
-      {{"--check", "--json", good}, 1, "[\n  {\"file\": \"" + good + "\", \"field\": \"name\"", missing},
-      {{"--json", good, "--check"}, 1, "[\n  {\"file\": \"" + good + "\", \"field\": \"name\"", missing},
+      {{"--check", "--json", good}, 1, "[\n  {\"file\": \"" + good_json + "\", \"field\": \"name\"", missing},
+      {{"--json", good, "--check"}, 1, "[\n  {\"file\": \"" + good_json + "\", \"field\": \"name\"", missing},
       {{"--json", "--", good, "--check"}, 1, "", "nodeapp: --check: No such file or directory\n"},
       {{"--check", "--csv", good}, 2, "", "nodeapp: '--check' and '--csv' cannot be given together\n" + kTry},
       {{"--print", "--json", good}, 2, "", "nodeapp: '--print' and '--json' cannot be given together\n" + kTry},
