@@ -63,10 +63,6 @@ class ConsolePlatform final : public Platform {
 
  private:
   friend std::unique_ptr<ConsolePlatform> open_console_platform(std::string& error);
-
-// The names main.cpp knows the real PC by on every system.
-using RealPlatform = ConsolePlatform;
-inline std::unique_ptr<RealPlatform> open_real_platform(std::string& error) { return open_console_platform(error); }
   bool open(std::string& error);
 
   std::int64_t now_us() const;
