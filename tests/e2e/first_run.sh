@@ -22,10 +22,19 @@ on_exit 'tmux -L "$SOCK-view" kill-server 2>/dev/null'
 
 start_wrapped
 wait_for "Vardenholm"
-# The diagonal of titles: row r starts at column 2r+1.
-wait_for_count "Vardenholm" 21
-line=$(screen_text | sed -n 23p)
-[ "${line:46:10}" = "Vardenholm" ] || fail "row 23 title not at column 47: '$line'"
+# The diagonal of titles: row r starts at column 2r+1. All 21 stand together for a few seconds
+# only, until the first notice covers some; the last one stays until the form.
+for i in $(seq 1 400); do
+  [ "$(grep -aoF Vardenholm "$OUTPUT" | wc -l)" -ge 21 ] && break
+  sleep 0.05
+done
+[ "$(grep -aoF Vardenholm "$OUTPUT" | wc -l)" -ge 21 ] || fail "not 21 titles drawn"
+# Under the first notice, those it does not cover still stand where they were drawn.
+wait_for "(C)ontinue"
+for row in 3 18 19 20 21 22 23; do
+  line=$(screen_text | sed -n "${row}p")
+  [ "${line:$((2 * row)):10}" = "Vardenholm" ] || fail "row $row title not at column $((2 * row + 1)): '$line'"
+done
 drawn_ansi | head -1 | grep -q '44m' || fail "screen is not blue"
 
 pass_notices

@@ -41,14 +41,19 @@ new_server() {
 # A small shell in the pane runs it, records the terminal modes before and after, and writes how
 # it ended to $EXITED ("N", or "signal N"), then lingers so the pane's flags can still be read.
 # Nothing waits on tmux to see the end: tmux 3.3a now and then never reaps a pane's process.
+# Everything the pane shows also goes to $OUTPUT, so that a screen that stands only a moment
+# (the credits) is seen even when a loaded machine polls too slowly to catch it. The command
+# starts once the options and that pipe are in place.
 # Each start has its own files, so a pane of an earlier start cannot write into this one's.
 STARTS=0
 start() {
   STARTS=$((STARTS + 1))
   local n=$STARTS
   STTY_BEFORE="$CTL/stty.before.$n" STTY_AFTER="$CTL/stty.after.$n" EXITED="$CTL/exited.$n"
+  OUTPUT="$CTL/output.$n"
   cat >"$CTL/pane.$n.sh" <<PANE
 trap : INT QUIT
+while [ ! -e "$CTL/go.$n" ]; do sleep 0.01; done
 stty -g >"$STTY_BEFORE"
 env -u COLORTERM -u NO_COLOR $1
 st=\$?
@@ -61,6 +66,9 @@ PANE
   tmx set -g escape-time 0
   tmx set -g remain-on-exit on
   tmx set -g status off
+  : >"$OUTPUT"
+  tmx pipe-pane -t t "cat >>'$OUTPUT'"
+  touch "$CTL/go.$n"
 }
 
 # The binary itself, with nothing around it but the pane's shell.
@@ -126,13 +134,15 @@ pass_notices() {
   keys C
 }
 
-wait_for_count() {
-  local text=$1 n=$2 i
+# Waits (up to 20 s) until the screen shows a text, or the pane has sent the second text (words
+# without blanks, as blanks may go as cursor moves) at some moment since the start.
+wait_for_seen() {
+  local text=$1 sent=$2 i
   for i in $(seq 1 400); do
-    if [ "$(screen_text | grep -cF -- "$text")" -ge "$n" ]; then return 0; fi
+    if screen_text | grep -qF -- "$text" || grep -qaF -- "$sent" "$OUTPUT"; then return 0; fi
     sleep 0.05
   done
-  fail "timed out waiting for $n lines with: $text"
+  fail "timed out waiting for: $text"
 }
 
 wait_file() {
@@ -190,7 +200,8 @@ quit_yes_and_check() {
   wait_for "QUIT Application:"
   keys y
   pass_notices
-  wait_for "Coding by:"
+  # The credits stand 3 s, then the program ends.
+  wait_for_seen "Coding by:" "Coding"
   local status
   status=$(wait_exit)
   [ "$status" = 0 ] || fail "exit status $status"
