@@ -7,7 +7,8 @@
 
 command -v strace >/dev/null || skip "no strace"
 command -v python3 >/dev/null || skip "no python3"
-trace=(strace -f -qq -y -o "$CTL/trace" -e trace=openat,flock,fallocate,write,ftruncate,fsync,fdatasync,rename,renameat,renameat2)
+# LeakSanitizer cannot run under ptrace, and a sanitizer build would end with status 1 for it.
+trace=(env ASAN_OPTIONS=detect_leaks=0 strace -f -qq -y -o "$CTL/trace" -e trace=openat,flock,fallocate,write,ftruncate,fsync,fdatasync,rename,renameat,renameat2)
 
 save_john() {
   pass_notices
