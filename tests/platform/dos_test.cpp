@@ -321,13 +321,13 @@ TEST_F(DosTest, FindListsOrdinaryEightThreeFilesInNameOrder) {
 #endif
 
 #ifndef _WIN32  // POSIX's off_t and time_t
-// Names that differ only in case are both listed, in the host's spelling, and each leads to its
-// own file; other names stay upper case.
 // A file past 4 GB (an SD card holds them) is listed and replaced like any other; a 32-bit build
 // needs 64-bit file offsets for that, and 64-bit time to last past 2038.
 TEST_F(DosTest, FilesPastFourGigabytesAreListedAndReplaced) {
   static_assert(sizeof(off_t) == 8, "build with _FILE_OFFSET_BITS=64");
-  static_assert(sizeof(time_t) == 8, "build with _TIME_BITS=64");
+#if !defined(__GLIBC__) || __GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34)
+  static_assert(sizeof(time_t) == 8, "build with _TIME_BITS=64");  // glibc has it from 2.34
+#endif
   put("BIG.APP", "");
   put("SMALL.APP", "x");
   if (::truncate((root_ / "BIG.APP").c_str(), off_t{5} << 30) != 0)
@@ -340,6 +340,8 @@ TEST_F(DosTest, FilesPastFourGigabytesAreListedAndReplaced) {
 #endif
 
 #ifndef _WIN32  // names that differ only in case: Windows' file systems hold one of them
+// Names that differ only in case are both listed, in the host's spelling, and each leads to its
+// own file; other names stay upper case.
 TEST_F(DosTest, CaseTwinsAreBothListedAndEachLoadsItsOwnFile) {
   put("same.app", "1");
   put("SAME.APP", "2");
