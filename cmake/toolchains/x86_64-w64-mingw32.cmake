@@ -1,5 +1,5 @@
 # Windows (x86-64) from Debian's MinGW-w64 cross compiler (package g++-mingw-w64-x86-64):
-#   cmake -S . -B build-windows --toolchain cmake/toolchains/mingw-w64-x86_64.cmake
+#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake
 # The POSIX-threads flavour of the compiler, whose C++ library has std::thread and std::mutex;
 # the program links statically, so its threads library needs no DLL either.
 set(CMAKE_SYSTEM_NAME Windows)
