@@ -78,6 +78,24 @@ help=$OUT
 run -h
 [ "$OUT" = "$help" ] || fail "-h" "differs from --help"
 
+# Every option of the program's option table has its line in the help's Options section, and
+# the help lists no option the table lacks. The names come from the table's rows in the source;
+# the binary must recognise each, so a scan that picks up anything else fails too.
+table_src="$(dirname "$0")/../../src/shell/command_line.cpp"
+table=$(sed -n '/^constexpr std::array kOptions{/,/^};/p' "$table_src" |
+  grep -oE 'CommandLineOption\{"[^"]*", "[^"]*"' | grep -oE '"-[^"]*"' | tr -d '"' | sort -u)
+[ -n "$table" ] || fail "option table" "no option rows found in $table_src"
+listed=$(printf '%s' "$help" | sed -n '/^Options:$/,/^$/p' | grep -E '^ +-' |
+  sed -E 's/^ +//; s/  .*//' | grep -oE '(^| )-[-a-zA-Z]+' | tr -d ' ' | sort -u)
+for name in $table; do
+  run "$name"
+  [[ $ERR == *unrecognized* ]] && fail "option table" "$name is in the table but not recognised"
+  grep -qxF -- "$name" <<<"$listed" || fail "help" "$name is missing from the Options section"
+done
+for name in $listed; do
+  grep -qxF -- "$name" <<<"$table" || fail "help" "$name is listed but not in the option table"
+done
+
 # An empty argument is an argument too.
 run ""
 check "''" 2 "" "$(no_operand '')"$'\n'
