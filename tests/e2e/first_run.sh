@@ -10,11 +10,12 @@ drawn_ansi() {
   printf 'set -g status off\n' >"$CTL/view.conf"
   tmux -L "$view" -f "$CTL/view.conf" new-session -d -x 80 -y 26 \
     "tmux -L $SOCK -f /dev/null attach -r -t t"
-  for i in $(seq 50); do
-    tmux -L "$view" capture-pane -p | grep -q '[^ ]' && break
+  # Until the client has drawn what the pane holds (a fixed pause is too short under load).
+  for i in $(seq 200); do
+    [ "$(tmux -L "$view" capture-pane -p | head -25)" = "$(screen_text)" ] && break
+    [ "$i" = 200 ] && fail "the read-only client never drew the pane"
     sleep 0.1
   done
-  sleep 0.3
   tmux -L "$view" capture-pane -p -e -N
   tmux -L "$view" kill-server 2>/dev/null || true
 }
