@@ -77,11 +77,20 @@ std::string valid_utf8(std::string_view text) {
   return out;
 }
 
-// A JSON string of UTF-8 text: quotation mark, backslash and the control characters escaped.
+// A JSON string of UTF-8 text: quotation mark, backslash and the control characters escaped,
+// the C1 controls (U+0080 to U+009F, which a UTF-8 terminal obeys) too.
 std::string json_string(std::string_view utf8) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "\"";
-  for (char c : utf8) {
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
+    if (byte(c) == 0xC2 && i + 1 < utf8.size() && byte(utf8[i + 1]) < 0xA0) {
+      out += "\\u00";
+      out += kHex[byte(utf8[i + 1]) >> 4];
+      out += kHex[byte(utf8[i + 1]) & 0xF];
+      ++i;
+      continue;
+    }
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;

@@ -730,6 +730,7 @@ TEST(ApplicationReport, FileNamesThatAreNotUtf8StillGiveValidJsonAndCsv) {
       {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},              // an overlong "/"
       {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // a surrogate
       {"a\"b\\c", "a\\\"b\\\\c"},                         // escaped as JSON
+      {"a\x1b[31m\xc2\x9b.APP", "a\\u001b[31m\\u009b.APP"},  // controls, C1 too, escaped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
