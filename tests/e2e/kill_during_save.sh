@@ -12,9 +12,7 @@ fill_and_save() {
   wait_for "Tarvex Node Application Form"
   type_john
   answer_save y
-  # The file is not this run's: it is replaced after a second Y.
-  wait_for "REPLACE File:"
-  keys y
+  answer_replace y
 }
 
 # Every rename is held for a minute before it runs.

@@ -194,6 +194,13 @@ answer_save() {
   keys "$1"
 }
 
+# The answer to the question a save asks before it replaces a file that the run neither loaded
+# nor saved (another applicant's, or one left by an earlier run).
+answer_replace() {
+  wait_for "REPLACE File:"
+  keys "$1"
+}
+
 # Y to the quit prompt, the closing notices; then the program must end with status 0 and the
 # terminal as it was.
 quit_yes_and_check() {

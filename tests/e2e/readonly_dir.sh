@@ -27,9 +27,7 @@ pass_notices
 wait_for "Tarvex Node Application Form"
 type_john
 answer_save y
-# The old file is not this run's: it is replaced after a second Y.
-wait_for "REPLACE File:"
-keys y
+answer_replace y
 # "File Saved..." stands for only 0.7 s, too short to be sure of seeing; the file tells.
 wait_for "QUIT Application:"
 keys y

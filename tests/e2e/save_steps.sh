@@ -15,9 +15,7 @@ save_john() {
   wait_for "Tarvex Node Application Form"
   type_john
   answer_save y
-  # The old file is not this run's: it is replaced after a second Y.
-  wait_for "REPLACE File:"
-  keys y
+  answer_replace y
   wait_for "QUIT Application:"
   keys y
   pass_notices

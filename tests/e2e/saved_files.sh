@@ -16,9 +16,8 @@ run_john() {
   type_john
   answer_save y
   if [ -n "${1:-}" ]; then
-    wait_for "REPLACE File:"
     wait_for "JOHN1993.APP exists"
-    keys "$1"
+    answer_replace "$1"
   fi
   quit_yes_and_check
   STDERR=$err
