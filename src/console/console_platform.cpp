@@ -13,7 +13,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "platform/cp437.h"
+#include "console/console_cells.h"
 #include "platform/keys.h"
 #include "platform/pc_clock.h"
 #include "platform/size_notice.h"
@@ -38,9 +38,6 @@ std::atomic<HANDLE> g_active_input{nullptr};
 // The input events the console's own key handling would otherwise take away: quick edit mode
 // (selecting with the mouse), line input, echo and Ctrl C as a signal are all off.
 constexpr DWORD kInputMode = ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS;
-
-// The console's scan lines per cell in colour text mode, for the cursor's height in per cent.
-constexpr int kCellScanLines = 8;
 
 void restore_at_exit() {
   if (ConsolePlatform* p = g_active.load()) p->restore();
@@ -78,28 +75,6 @@ BOOL WINAPI on_console_event(DWORD event) {
 bool is_console(HANDLE h) {
   DWORD mode = 0;
   return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0;
-}
-
-// How a screen word looks in the console: its glyph as UTF-16 and its attribute. The console's
-// attribute bit 7 is a bright background, so blinking cells lose it and show only their
-// background in the hidden phase.
-CHAR_INFO console_cell(Cell cell, bool blink_visible) {
-  const std::uint8_t ch = cell_char(cell);
-  std::uint8_t attr = cell_attr(cell);
-  char32_t glyph = cp437_to_unicode(ch);
-  if (attr & 0x80) {
-    attr &= 0x7F;
-    if (!blink_visible) glyph = U' ';
-  }
-  CHAR_INFO ci{};
-  ci.Char.UnicodeChar = static_cast<WCHAR>(glyph);
-  ci.Attributes = attr;
-  return ci;
-}
-
-bool cell_blinks(Cell cell) {
-  const std::uint8_t ch = cell_char(cell);
-  return (cell_attr(cell) & 0x80) && ch != 0 && ch != ' ';
 }
 
 }  // namespace
@@ -318,9 +293,12 @@ void ConsolePlatform::present() {
     bool changed = false;
     for (int c = 0; c < kScreenCols; ++c) {
       const std::size_t i = static_cast<std::size_t>(r * kScreenCols + c);
-      const CHAR_INFO ci = console_cell(video[i], blink_visible);
+      const console::ConsoleCell look = console::console_cell(video[i], blink_visible);
+      CHAR_INFO ci{};
+      ci.Char.UnicodeChar = static_cast<WCHAR>(look.glyph);
+      ci.Attributes = look.attributes;
       rows[i] = ci;
-      blinks = blinks || cell_blinks(video[i]);
+      blinks = blinks || console::cell_blinks(video[i]);
       const std::uint32_t key = (static_cast<std::uint32_t>(ci.Char.UnicodeChar) << 16) | ci.Attributes;
       if (shown_[i] != key) {
         shown_[i] = key;
@@ -344,8 +322,7 @@ void ConsolePlatform::present() {
     if (cursor.visible) {
       SetConsoleCursorPosition(h_->screen, COORD{static_cast<SHORT>(cursor.col), static_cast<SHORT>(cursor.row)});
     }
-    const int lines = std::clamp(cursor.stop - cursor.start + 1, 1, kCellScanLines);
-    const CONSOLE_CURSOR_INFO info{static_cast<DWORD>(lines * 100 / kCellScanLines), cursor.visible ? TRUE : FALSE};
+    const CONSOLE_CURSOR_INFO info{static_cast<DWORD>(console::cursor_percent(cursor)), cursor.visible ? TRUE : FALSE};
     SetConsoleCursorInfo(h_->screen, &info);
     shown_cursor_ = cursor;
     cursor_known_ = true;

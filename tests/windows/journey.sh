@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # nodeapp.exe under Wine in tmux: Wine's console turns the terminal's keys into console key
-# events. A whole application typed with the editing keys, the help opened and closed, saved
-# with Ctrl F10; the file must be byte for byte the one the Linux build saves from the same keys.
+# events. An application loaded with Ctrl F5 and cleared with Ctrl F8, a whole one typed with the
+# editing keys, the help opened and closed, saved with Ctrl F10; the file must be byte for byte
+# the one the Linux build saves from the same keys.
 # Usage: journey.sh NODEAPP.EXE LINUX-NODEAPP (WINEPREFIX and WINEDEBUG from the environment).
 . "$(dirname "$0")/../e2e/lib.sh"
 
@@ -28,6 +29,14 @@ end() { tmx send-keys -t t -H 1b 5b 46; }
 type_application() {
   pass_notices
   wait_for "Tarvex Node Application Form"
+  # The folder's only application loads at once; PgDn and PgUp go to the last field and back,
+  # Ctrl F8 clears the form again.
+  keys C-F5
+  wait_for "ALICE ALPHA" "the application was not loaded"
+  wait_for "1-555-555-0101" "the loaded phone number is not shown"
+  keys NPage PPage C-F8
+  for i in $(seq 1 200); do screen_text | grep -q "ALICE ALPHA" || break; sleep 0.05; done
+  screen_text | grep -q "ALICE ALPHA" && fail "Ctrl F8 did not clear the form"
   # Name, with the editing keys (over-typing, as the editor starts): JHN SMIH.
   keys -l "JOHN SMXTH"; keys Left Left BSpace; keys -l "I"; home; keys Delete; keys -l "J"
   end; keys Enter
@@ -68,6 +77,8 @@ type_application() {
 }
 
 mkdir "$WORK/linux" "$WORK/windows"
+write_app ALPHA.APP "ALICE ALPHA" "1-555-555-0101" "ALICE BBS"
+cp "$WORK/ALPHA.APP" "$WORK/linux/" && mv "$WORK/ALPHA.APP" "$WORK/windows/"
 start "\"$LINUX\"" "$WORK/linux"
 wait_first_screen
 type_application
@@ -80,12 +91,13 @@ check_restored
 
 linux_files=$(cd "$WORK/linux" && ls)
 windows_files=$(cd "$WORK/windows" && ls)
-[ -n "$linux_files" ] || fail "the Linux build saved nothing"
+saved=$WORK/linux/JHN1993.APP
+[ -f "$saved" ] || fail "the Linux build saved no JHN1993.APP: $linux_files"
 [ "$linux_files" = "$windows_files" ] || fail "files differ: Linux '$linux_files', Windows '$windows_files'"
 # Every field was typed: the last, and the name as the editing keys left it.
-grep -q "VardNet 9:99/1" "$WORK/linux/$linux_files" || fail "the last field was not saved"
-grep -q "^JHN SMIH" "$WORK/linux/$linux_files" || fail "the name was not edited as typed: $(sed -n 2p "$WORK/linux/$linux_files")"
+grep -q "VardNet 9:99/1" "$saved" || fail "the last field was not saved"
+grep -q "^JHN SMIH" "$saved" || fail "the name was not edited as typed: $(sed -n 2p "$saved")"
 for f in $linux_files; do
   cmp "$WORK/linux/$f" "$WORK/windows/$f" || { cat -A "$WORK/windows/$f" >&2; fail "$f differs"; }
 done
-echo "windows journey: ok ($linux_files)"
+echo "windows journey: ok"
