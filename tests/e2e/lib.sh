@@ -201,6 +201,23 @@ answer_replace() {
   keys "$1"
 }
 
+# Sets RUN, the command for start that runs the binary without privileges: as root (which
+# passes through permission bits) through setpriv as user 65534, from a copy that user can
+# reach (the build folder may be under /root, as in CI); as anyone else the binary itself.
+unprivileged_run() {
+  RUN="\"$BIN\""
+  [ "$(id -u)" -eq 0 ] || return 0
+  command -v setpriv >/dev/null || skip "no setpriv"
+  local copy
+  copy="$WORK/bin/$(basename "$BIN")"
+  mkdir -p "$WORK/bin"
+  cp "$BIN" "$copy"
+  chmod 0755 "$WORK/bin" "$copy"
+  setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$copy" ||
+    skip "the binary is out of reach of user 65534 even from $WORK"
+  RUN="setpriv --reuid=65534 --regid=65534 --clear-groups \"$copy\""
+}
+
 # Y to the quit prompt, the closing notices; then the program must end with status 0 and the
 # terminal as it was.
 quit_yes_and_check() {

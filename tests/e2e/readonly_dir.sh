@@ -10,19 +10,8 @@ printf 'an old application, longer than nothing\r\n' >"$dir/JOHN1993.APP"
 chmod 0666 "$dir/JOHN1993.APP"
 chmod 0555 "$dir"
 chmod 0755 "$WORK"
-run=("$BIN")
-if [ "$(id -u)" -eq 0 ]; then
-  command -v setpriv >/dev/null || skip "no setpriv"
-  # The build folder may be out of that user's reach (under /root, as in CI): a copy is not.
-  mkdir "$WORK/bin"
-  cp "$BIN" "$WORK/bin/"
-  chmod 0755 "$WORK/bin" "$WORK/bin/$(basename "$BIN")"
-  BIN="$WORK/bin/$(basename "$BIN")"
-  setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$BIN" ||
-    skip "the binary is out of reach of user 65534 even from $WORK"
-  run=(setpriv --reuid=65534 --regid=65534 --clear-groups "$BIN")
-fi
-start "${run[*]}" "$dir"
+unprivileged_run
+start "$RUN" "$dir"
 pass_notices
 wait_for "Tarvex Node Application Form"
 type_john

@@ -38,17 +38,10 @@ printf 'an old application, longer than nothing\r\n' >"$dir/JOHN1993.APP"
 chmod 0666 "$dir/JOHN1993.APP"
 chmod 0555 "$dir"
 chmod 0755 "$WORK"
-run="\"$BIN\""
-if [ "$(id -u)" -eq 0 ]; then
-  command -v setpriv >/dev/null || skip "no setpriv"
-  mkdir "$WORK/bin"
-  cp "$BIN" "$WORK/bin/"
-  chmod -R a+rX "$WORK/bin"
-  run="setpriv --reuid=65534 --regid=65534 --clear-groups $WORK/bin/$(basename "$BIN")"
-fi
+unprivileged_run
 new_server
 rm -f "$CTL/trace"
-start "${trace[*]} $run" "$dir"
+start "${trace[*]} $RUN" "$dir"
 save_john "$dir"
 python3 "$(dirname "$0")/save_steps.py" in_place "$CTL/trace" "$dir/JOHN1993.APP" || fail "steps of the rewrite in place"
 echo "save_steps: ok"
