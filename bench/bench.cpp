@@ -1,7 +1,9 @@
-// Drives the real binary in a pseudo-terminal and reports what it costs: bytes sent per typed
-// letter and per field change, CPU time and wake-ups while idle at a prompt, time to the first
-// frame, and peak memory; and, where dialog is installed, the same for `dialog --form`. Run on
-// demand: `./dev.sh bench`.
+// Drives the real binary in a pseudo-terminal, answering as xterm, and reports what it costs:
+// bytes sent per typed letter and per field change, CPU time and wake-ups while idle at a
+// prompt, time to the first frame, peak memory; over a whole run (start, notices, the 20 values
+// typed, save, quit, closing screens) the bytes until the form is shown, the bytes of the run and
+// its largest 10 ms burst; and, where dialog is installed, the per-key figures for
+// `dialog --form`. Run on demand: `./dev.sh bench`.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -34,9 +37,22 @@ struct Chunk {
 };
 std::vector<Chunk> g_chunks;
 
+// Answers the program's start-up questions as xterm does: synchronized output not known, the
+// REP probe's glyph repeated (the cursor in column 3), its device attributes.
+void answer_queries(std::string_view bytes) {
+  std::string reply;
+  if (bytes.find("\x1b[?2026$p") != std::string_view::npos) reply += "\x1b[?2026;0$y";
+  if (bytes.find("\x1b[6n") != std::string_view::npos) reply += "\x1b[1;3R";
+  if (bytes.find("\x1b[c") != std::string_view::npos) reply += "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+  if (!reply.empty() && write(g_master, reply.data(), reply.size()) < 0) std::perror("write");
+}
+
 ssize_t read_program(char* buf, std::size_t size) {
   const ssize_t n = read(g_master, buf, size);
-  if (n > 0) g_chunks.push_back({Clock::now(), static_cast<std::size_t>(n)});
+  if (n > 0) {
+    g_chunks.push_back({Clock::now(), static_cast<std::size_t>(n)});
+    answer_queries(std::string_view(buf, static_cast<std::size_t>(n)));
+  }
   return n;
 }
 

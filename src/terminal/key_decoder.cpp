@@ -669,6 +669,10 @@ void KeyDecoder::finish_csi(unsigned char final_byte, std::vector<InputEvent>& o
       break;
     default: break;
   }
+  // A cursor report before the reply to DA1 answers the platform's start-up probe; one after it
+  // is a key's look-alike (modified F3), which is no key here either.
+  if (final_byte == 'R' && p.size() == 2 && cursor_report_col_ == 0 && !da1_seen_)
+    cursor_report_col_ = static_cast<int>(p.get(1, 0));
   const FinalKey* named = find_key(std::begin(kCsiKeys), std::end(kCsiKeys), final_byte);
   const std::optional<FinalKey> k = named != nullptr ? *named : csi_key_by_params(final_byte, p, options_.family);
   if (!k) {

@@ -74,6 +74,9 @@ class KeyDecoder {
   // The value of the last DECRPM reply for mode 2026 (synchronized output), 0 when none came
   // (or the terminal does not know the mode).
   int last_decrpm_2026() const { return decrpm_2026_; }
+  // The column of the first cursor position report (CSI row ; col R) that came before the
+  // device attributes reply, 0 when none did.
+  int first_cursor_report_column() const { return cursor_report_col_; }
   // True when that reply says the mode is supported (set 1 or reset 2).
   bool sync_output_reported() const { return decrpm_2026_ == 1 || decrpm_2026_ == 2; }
   // True once a primary device attributes reply (CSI ? ... c) has come; terminals answer queries
@@ -127,6 +130,7 @@ class KeyDecoder {
   char32_t utf8_min_ = 0;
   bool utf8_alt_ = false;
   MouseState mouse_;
+  int cursor_report_col_ = 0;
   int decrpm_2026_ = 0;
   bool da1_seen_ = false;
   std::int64_t last_byte_us_ = 0;

@@ -45,7 +45,10 @@ bool RealPlatform::open(const std::string& device, std::string& error) {
   decoder_.emplace(options);
   follow_resize();
   if (kind_.queries) {
-    send(kTerminalQueries);
+    std::string queries(kSyncOutputQuery);
+    if (writer_.charset == Charset::utf8) queries += kRepeatProbe;
+    queries += kDeviceAttributesQuery;
+    send(queries);
     queries_sent_us_ = now_us();
   }
   return true;
@@ -116,6 +119,8 @@ void RealPlatform::pump() {
   if (!input_.empty()) decoder_->feed(input_, now, events_);
   decoder_->expire(now, events_);
   if (!writer_.synchronized_output && decoder_->sync_output_reported()) writer_.synchronized_output = true;
+  if (!writer_.repeat_character && decoder_->first_cursor_report_column() == kRepeatProbeColumn)
+    writer_.repeat_character = true;
   // Behind the size notice the form cannot be seen: what is typed or clicked there is not taken,
   // but Ctrl C and Esc end the run, as the notice says.
   if (screen_hidden()) {

@@ -309,6 +309,17 @@ class Painter {
     view_.looks[static_cast<std::size_t>(row * kScreenCols + col)] = want;
   }
 
+  // The glyph just written, n more times (REP), in the look `want`, from (row, col) on.
+  void repeat(int row, int col, int n, const Look& want) {
+    out_ += csi_count(n, 'b');
+    for (int k = col; k < col + n; ++k) view_.looks[static_cast<std::size_t>(row * kScreenCols + k)] = want;
+    view_.cursor_col += n;
+    if (view_.cursor_col >= term_cols_) {
+      view_.cursor_row = -1;
+      view_.cursor_col = -1;
+    }
+  }
+
   // Whether erasing a cell in the rendition `want` asks for leaves it looking as `want` says:
   // a blank, neither underlined nor reversed (erased cells take neither), of a background that
   // the erase gives.
@@ -508,8 +519,20 @@ std::string write_frame(TerminalView& view, const FrameInput& frame, const Write
       painter.erase(g.row, g.col, g.end - g.col, g.to_line_end, want);
       return;
     }
-    for (int col = g.col; col < g.end; ++col)
-      painter.draw(g.row, col, wants[static_cast<std::size_t>(g.row * kScreenCols + col)]);
+    for (int col = g.col; col < g.end;) {
+      const Look& look = wants[static_cast<std::size_t>(g.row * kScreenCols + col)];
+      painter.draw(g.row, col, look);
+      ++col;
+      // A run of the same glyph in the same colours: the rest by REP where that is shorter (in
+      // UTF-8 only, where no G0 switch can come between).
+      int n = 0;
+      while (col + n < g.end && wants[static_cast<std::size_t>(g.row * kScreenCols + col + n)] == look) ++n;
+      if (n > 0 && options.repeat_character && options.charset == Charset::utf8 &&
+          csi_count(n, 'b').size() < static_cast<std::size_t>(n) * cp437_utf8(look.glyph).size()) {
+        painter.repeat(g.row, col, n, look);
+        col += n;
+      }
+    }
   };
   // In the order that moves the cursor least, each time the segment nearest to where it stands
   // (the implode's columns top to bottom, say, rather than row by row); row by row for frames of

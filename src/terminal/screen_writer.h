@@ -31,6 +31,8 @@ struct WriterOptions {
   // Erased cells (ECH, EL, ED) take the current background colour (terminfo's bce). Where they
   // take the terminal's default one (GNU screen), only cells of that background are erased.
   bool erase_fills_background = true;
+  // The terminal repeats the character before on REP (CSI n b): it said so at start-up.
+  bool repeat_character = false;
   // The locale's charset. Outside UTF-8, lines and corners go through the DEC special graphics
   // set and the rest through the charset or an ASCII look-alike.
   Charset charset = Charset::utf8;

@@ -57,9 +57,16 @@ TerminalKind classify_terminal(const TerminalEnvironment& env);
 // Bytes sent when the program takes the terminal, and those that give it back.
 std::string enter_sequence(const TerminalKind& kind);
 std::string leave_sequence(const TerminalKind& kind);
-// Asks whether synchronized output is supported, then for the device attributes, whose reply
-// tells that no answer to the first question is coming.
-inline constexpr std::string_view kTerminalQueries = "\x1b[?2026$p\x1b[c";
+// Asks whether synchronized output is supported.
+inline constexpr std::string_view kSyncOutputQuery = "\x1b[?2026$p";
+// In UTF-8 only: tries REP (repeat the character before) on a line glyph at the top left, where
+// the first frame clears, and asks where the cursor went: column 3 when the terminal repeated it,
+// 2 when it ignored the REP (GNU screen) or repeats only ASCII (tmux).
+inline constexpr std::string_view kRepeatProbe = "\x1b[H\xe2\x94\x80\x1b[b\x1b[6n";
+inline constexpr int kRepeatProbeColumn = 3;
+// Asks for the device attributes, whose reply tells that no answer to the questions before it is
+// coming.
+inline constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 inline constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
 inline constexpr std::string_view kMouseOff = "\x1b[?1000l\x1b[?1006l";
 

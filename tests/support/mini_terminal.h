@@ -32,6 +32,8 @@ inline const TerminalFamily kFamilies[] = {TerminalFamily::xterm, TerminalFamily
 inline void set_family(WriterOptions& options, TerminalFamily f) {
   options.linux_console = f == TerminalFamily::linux_console;
   options.erase_fills_background = f != TerminalFamily::screen;
+  // The xterm family answers the platform's REP probe as having it; the others as not.
+  options.repeat_character = f == TerminalFamily::xterm;
 }
 
 inline const char* family_name(TerminalFamily f) {
@@ -73,6 +75,9 @@ struct MiniTerminal {
   // when the bytes began (there it is seen moving with the drawing).
   int drawn_under_shown_cursor = 0;
   int typing_row = -1, typing_col = -1;
+  // What REP repeats: the character just written, when nothing else came since.
+  bool repeatable = false;
+  Glyph last_written;
   std::vector<std::string> errors;
   // Outside UTF-8: Latin-1 or ASCII bytes, and the DEC special graphics set in G0 after ESC ( 0.
   Charset charset = Charset::utf8;
@@ -112,9 +117,28 @@ struct MiniTerminal {
     while (i < bytes.size()) {
       const auto b = static_cast<unsigned char>(bytes[i]);
       if (b == 0x1b) {
+        const bool was_repeatable = repeatable;
+        repeatable = false;
+        if (was_repeatable && i + 2 < bytes.size() && bytes[i + 1] == '[') {
+          // REP: CSI n b right after a character.
+          std::size_t j = i + 2;
+          while (j < bytes.size() && bytes[j] >= '0' && bytes[j] <= '9') ++j;
+          if (j < bytes.size() && bytes[j] == 'b') {
+            if (family != TerminalFamily::xterm) error("REP where the family has none");
+            const int n = number(std::string(bytes.substr(i + 2, j - i - 2)), 1);
+            for (int k = 0; k < n; ++k) {
+              note_drawing(true);
+              cells[static_cast<std::size_t>(row * cols + col)] = last_written;
+              if (col < cols - 1) ++col;
+            }
+            i = j + 1;
+            continue;
+          }
+        }
         i = escape(bytes, i);
         continue;
       }
+      repeatable = b >= 0x20 && b != 0x7f;
       if (b == '\b' || b == '\n' || b == '\r') {
         // BS, LF (output processing off: no CR with it) and CR, as the writer's cheapest moves.
         if (b == '\b') col = std::max(col - 1, 0);
@@ -182,6 +206,7 @@ struct MiniTerminal {
     // The console shows bold as the bright colour.
     if (family == TerminalFamily::linux_console && bold && fg >= 0 && fg < 8) g.fg = fg + 8, g.bold = false;
     cells[static_cast<std::size_t>(row * cols + col)] = g;
+    last_written = g;
     if (col < cols - 1) ++col;  // no automatic wrap: the last column is overwritten
   }
 

@@ -742,6 +742,19 @@ TEST(KeyDecoder, CsiMWithoutMouseReportingIsCtrlDeleteAtOnce) {
   EXPECT_EQ(texts(out), (std::vector<std::string>{Ctrl(Key::del), "x"}));
 }
 
+// The cursor report that answers the platform's REP probe is the first before the DA1 reply; a
+// later one (a modified F3's look-alike) is neither a key nor taken for it.
+TEST(KeyDecoder, CursorReportBeforeDeviceAttributesIsKept) {
+  KeyDecoder d({});
+  std::vector<InputEvent> out;
+  d.feed(E + "[1;3R" + E + "[1;2R", 0, out);
+  EXPECT_EQ(d.first_cursor_report_column(), 3);
+  KeyDecoder late({});
+  late.feed(E + "[?62c" + E + "[1;3Rx", 0, out);
+  EXPECT_EQ(late.first_cursor_report_column(), 0);
+  EXPECT_EQ(texts(out), (std::vector<std::string>{"x"}));
+}
+
 TEST(KeyDecoder, SynchronizedOutputReply) {
   struct R {
     std::string reply;

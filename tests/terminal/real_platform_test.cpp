@@ -410,6 +410,26 @@ TEST_F(RealPlatformOnPty, SynchronizedOutputOnlyAfterTheTerminalSaysSo) {
   EXPECT_NE(frame.find("\x1b[?2026h"), std::string::npos);
 }
 
+// REP only where the terminal showed at start-up that it repeats: its cursor report after the
+// probe says column 3. A report that comes later (a key's look-alike) changes nothing.
+TEST_F(RealPlatformOnPty, RepeatOnlyAfterTheTerminalRepeatedTheProbe) {
+  for (const std::string reply : {"\x1b[1;3R", "\x1b[1;2R", ""}) {
+    SCOPED_TRACE(testing::PrintToString(reply));
+    auto pc = open();
+    ASSERT_TRUE(pc);
+    EXPECT_NE(pty.read_until("\x1b[c").find("\x1b[H\xe2\x94\x80\x1b[b\x1b[6n"), std::string::npos);
+    pty.type(reply + "\x1b[?62;22c\x1b[1;3Rk");
+    pc->wait_input();
+    EXPECT_EQ(pc->read_key(), "k");
+    pc->video.fill(make_cell(0xCD, 0x1E));
+    pc->present();
+    pc->restore();
+    const std::string frame = pty.read_until("\x1b[?1049l");
+    EXPECT_EQ(frame.find("\xe2\x95\x90\x1b[79b") != std::string::npos, reply == "\x1b[1;3R");
+    EXPECT_EQ(frame.find("\xe2\x95\x90\xe2\x95\x90") == std::string::npos, reply == "\x1b[1;3R");
+  }
+}
+
 TEST_F(RealPlatformOnPty, MonochromeFromTheEnvironment) {
   auto pc = open({"xterm-256color", "", "1"});
   ASSERT_TRUE(pc);

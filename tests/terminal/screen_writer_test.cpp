@@ -627,7 +627,8 @@ TEST(ScreenWriter, RunsOfBlanksAreErasedWhereTheTerminalFillsThemInTheirColour) 
       {TerminalFamily::xterm, 100, 4, 15, 65, "\x1b[5;16H\x1b[44m\x1b[65X\x1b[H"},   // not past the screen
       // The console hides its cursor while drawing, however short the frame.
       {TerminalFamily::linux_console, 80, 4, 15, 30, "\x1b[?25l\x1b[5;16H\x1b[44m\x1b[30X\x1b[H\x1b[?25h"},
-      {TerminalFamily::xterm, 80, 4, 15, 6, "\x1b[5;16H\x1b[44m      \x1b[H"},       // short: blanks
+      {TerminalFamily::xterm, 80, 4, 15, 6, "\x1b[5;16H\x1b[44m \x1b[5b\x1b[H"},   // short: a blank repeated
+      {TerminalFamily::linux_console, 80, 4, 15, 6, "\x1b[?25l\x1b[5;16H\x1b[44m      \x1b[H\x1b[?25h"},  // no REP
       {TerminalFamily::screen, 80, 4, 15, 30, "\x1b[?25l\x1b[5;16H\x1b[44m                              \x1b[H\x1b[?25h"},
   };
   for (const Case& c : cases) {
@@ -639,6 +640,28 @@ TEST(ScreenWriter, RunsOfBlanksAreErasedWhereTheTerminalFillsThemInTheirColour) 
     for (int k = 0; k < c.len; ++k) rig.cells[static_cast<std::size_t>(c.row * kScreenCols + c.col + k)] = make_cell(' ', 0x10);
     EXPECT_EQ(rig.frame(), c.bytes);
     rig.expect_shown();
+  }
+}
+
+// A frame's line goes as one glyph and REP where the terminal said at start-up that it repeats;
+// elsewhere glyph by glyph.
+TEST(ScreenWriter, RunsOfOneGlyphAreRepeatedWhereTheTerminalHasRep) {
+  for (bool rep : {true, false}) {
+    SCOPED_TRACE(rep);
+    Rig rig;
+    rig.options.repeat_character = rep;
+    rig.cells.fill(make_cell(' ', 0x10));
+    rig.frame();
+    for (int c = 10; c < 60; ++c) rig.cells[static_cast<std::size_t>(3 * kScreenCols + c)] = make_cell(0xCD, 0x13);
+    rig.put(3, 30, "Title", 0x1E);
+    const std::string out = rig.frame();
+    rig.expect_shown();
+    if (rep) {
+      EXPECT_EQ(out, "\x1b[4;11H\x1b[36m\xe2\x95\x90\x1b[19b\x1b[93mTitle\x1b[36m\xe2\x95\x90\x1b[24b");
+    } else {
+      EXPECT_EQ(out.find("\x1b[19b"), std::string::npos);
+      EXPECT_GT(out.size(), 140u);
+    }
   }
 }
 
