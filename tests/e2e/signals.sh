@@ -10,6 +10,7 @@ for sig in TERM HUP INT; do
   pid=$(program_pid)
   kill -"$sig" "$pid"
   status=$(wait_exit)
+  [ "$status" = "signal $(kill -l "$sig")" ] || fail "SIG$sig: the program ended with $status, not by the signal"
   check_restored
 done
 
