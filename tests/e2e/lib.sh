@@ -154,7 +154,8 @@ wait_file() {
   fail "timed out waiting for file $1"
 }
 
-# The program has ended: terminal modes as before, normal screen, cursor shown, no mouse mode.
+# The program has ended: terminal modes as before, normal screen, cursor shown, no mouse mode,
+# automatic wrap on, cursor keys normal.
 check_restored() {
   wait_file "$STTY_AFTER"
   cmp -s "$STTY_BEFORE" "$STTY_AFTER" || fail "terminal modes not restored"
@@ -162,6 +163,9 @@ check_restored() {
   [ "$(pane_flag cursor_flag)" = 1 ] || fail "cursor left hidden"
   [ "$(pane_flag mouse_any_flag)" = 0 ] || fail "mouse reporting left on"
   [ "$(pane_flag mouse_standard_flag)" = 0 ] || fail "mouse reporting left on"
+  [ "$(pane_flag mouse_sgr_flag)" = 0 ] || fail "SGR mouse reports left on"
+  [ "$(pane_flag wrap_flag)" = 1 ] || fail "automatic wrap left off"
+  [ "$(pane_flag keypad_cursor_flag)" = 0 ] || fail "cursor keys left in application mode"
 }
 
 # A whole application file: file, name (printf escapes allowed, for bytes of the code page),
