@@ -95,12 +95,16 @@ std::string KeyMap::key_text(const KeyEvent& e) {
     one = typed_text(e.character);
   } else if (ctrl || alt) {
     // Ctrl or Alt with a key: the key's code from the table, found by the key's place or, for a
-    // layout's own sign, by its character.
+    // layout's own sign, by its character. Alt 1, 5, 8 and 0 stand in for commands as on a
+    // terminal, and Ctrl H erases the field as Ctrl Backspace does (a terminal sends both as
+    // one byte, which Wine's console gives as Ctrl H), so the keys --help names work alike.
     const char base = us_key_character(e.virtual_key);
     const keys::KeyRow* row = base != 0 ? keys::character_key(static_cast<unsigned char>(base))
                               : e.character >= 0x20 ? keys::character_key(e.character)
                                                     : nullptr;
-    if (row != nullptr) one = keys::code_of(*row, mods).text();
+    if (alt && !ctrl) one = keys::alt_stand_in(base);
+    if (ctrl && !alt && base == 'h') one = keys::kCtrlBackspace;
+    if (one.empty() && row != nullptr) one = keys::code_of(*row, mods).text();
   }
   // A key-down without a character and without a name: a modifier, a dead key, a lock key.
 

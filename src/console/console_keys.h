@@ -13,6 +13,8 @@
 //    flag tell it from Backspace, not the character;
 //  - Num Lock's flag is on every event while it is on, and says nothing about the key: the
 //    keypad's digits come as characters, its cursor keys as cursor keys.
+// As on a terminal, Alt 1, 5, 8 and 0 stand in for F1, Ctrl F5, Ctrl F8 and Ctrl F10, and Ctrl H
+// is Ctrl Backspace.
 #include <cstdint>
 #include <string>
 

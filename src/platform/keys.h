@@ -211,4 +211,16 @@ inline const std::string kEnter = text_of(Key::enter);
 inline const std::string kEsc = text_of(Key::esc);
 inline const std::string kTab = text_of(Key::tab);
 
+// Alt 1, 5, 8 and 0 stand in for F1, Ctrl F5, Ctrl F8 and Ctrl F10, which some terminals and
+// desktops keep for themselves: the key text for the digit, "" for any other character.
+inline std::string alt_stand_in(char digit) {
+  switch (digit) {
+    case '1': return kF1;
+    case '5': return kCtrlF5;
+    case '8': return kCtrlF8;
+    case '0': return kCtrlF10;
+    default: return {};
+  }
+}
+
 }  // namespace nodeapp::keys

@@ -36,14 +36,11 @@ using keys::kAlt;
 using keys::kCtrl;
 using keys::kShift;
 
-// Alt + an ASCII key as the PC reports it. Alt 1, 5, 8 and 0 stand in for F1, Ctrl F5, Ctrl F8
-// and Ctrl F10, which some terminals and desktops keep for themselves.
+// Alt + an ASCII key as the PC reports it, but for the digits that stand in for commands
+// (keys::alt_stand_in).
 std::string alt_key(unsigned char c) {
+  if (std::string stand_in = keys::alt_stand_in(static_cast<char>(c)); !stand_in.empty()) return stand_in;
   switch (c) {
-    case '1': return keys::kF1;
-    case '5': return keys::kCtrlF5;
-    case '8': return keys::kCtrlF8;
-    case '0': return keys::kCtrlF10;
     case '\r': return keys::text_of(Key::enter, kAlt);
     case 0x08:
     case 0x7f: return keys::text_of(Key::backspace, kAlt);

@@ -47,7 +47,8 @@ type_application() {
   keys -l "Apt 2"; keys Enter
   keys -l "The Board"; keys Enter
   keys -l "15554443333"; keys Enter
-  keys -l "Maximus 2.01"; keys Enter
+  # Ctrl Backspace, which a terminal sends as Ctrl H, erases the field.
+  keys -l "WRONG"; keys C-h; keys -l "Maximus 2.01"; keys Enter
   keys -l "FrontDoor"; keys Enter
   keys -l "YES"; keys Enter
   keys -l "US Robotics"; keys Enter
@@ -62,6 +63,11 @@ type_application() {
   # Back up to the first field and over the name's first letter again.
   keys Up Up; home; keys Insert; keys -l "X"; keys Insert; keys Left Delete
   keys F1
+  wait_for "KEYBOARD HELP"
+  keys c
+  for i in $(seq 1 100); do screen_text | grep -q "KEYBOARD HELP" || break; sleep 0.05; done
+  # Alt 1 stands in for F1.
+  keys M-1
   wait_for "KEYBOARD HELP"
   keys c
   for i in $(seq 1 100); do screen_text | grep -q "KEYBOARD HELP" || break; sleep 0.05; done
@@ -96,6 +102,7 @@ saved=$WORK/linux/JHN1993.APP
 [ "$linux_files" = "$windows_files" ] || fail "files differ: Linux '$linux_files', Windows '$windows_files'"
 # Every field was typed: the last, and the name as the editing keys left it.
 grep -q "VardNet 9:99/1" "$saved" || fail "the last field was not saved"
+grep -q "^Maximus 2.01" "$saved" || fail "Ctrl Backspace did not erase the field: $(grep -A1 SOFTWARE "$saved")"
 grep -q "^JHN SMIH" "$saved" || fail "the name was not edited as typed: $(sed -n 2p "$saved")"
 for f in $linux_files; do
   cmp "$WORK/linux/$f" "$WORK/windows/$f" || { cat -A "$WORK/windows/$f" >&2; fail "$f differs"; }
