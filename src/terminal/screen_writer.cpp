@@ -169,11 +169,13 @@ std::string horizontal_move(int from_col, int to_col) {
   return shorter(best, "\r" + (to_col == 0 ? std::string() : csi_count(to_col, 'C')));
 }
 
-// Up or down a column: LF one row down (the target row is on the screen, so it never scrolls;
-// output processing is off, so it adds no CR), or a relative or absolute CSI move.
+// Up or down a column: LF one row down and RI (ESC M) one up (the target row is on the screen,
+// so neither scrolls; output processing is off, so LF adds no CR), or a relative or absolute CSI
+// move.
 std::string vertical_move(int from_row, int to_row) {
   if (from_row == to_row) return {};
-  const std::string best = to_row < from_row          ? csi_count(from_row - to_row, 'A')
+  const std::string best = to_row == from_row - 1    ? std::string("\x1bM")
+                           : to_row < from_row        ? csi_count(from_row - to_row, 'A')
                            : to_row - from_row <= 3 ? std::string(static_cast<std::size_t>(to_row - from_row), '\n')
                                                     : csi_count(to_row - from_row, 'B');
   return shorter(best, csi_count(to_row + 1, 'd'));

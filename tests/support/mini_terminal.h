@@ -265,6 +265,11 @@ struct MiniTerminal {
       if (family != TerminalFamily::linux_console) g0_graphics = bytes[i + 2] == '0';
       return i + 3;
     }
+    if (i + 1 < bytes.size() && bytes[i + 1] == 'M') {  // RI, one row up
+      if (row == 0) error("RI on the first row scrolls the screen");
+      row = std::max(row - 1, 0);
+      return i + 2;
+    }
     if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
       error("ESC not followed by [");
       return i + 1;

@@ -137,7 +137,7 @@ TEST(ScreenWriter, CursorMovesTakeTheShortestForm) {
   const Case cases[] = {
       {4, 23, "\x1b[C"},          {4, 18, "\x1b[4D"},   {4, 1, "\x1b[2G"},      {5, 22, "\n"},
       {8, 22, "\x1b[4B"},         {0, 22, "\x1b[d"},   {0, 0, "\x1b[H"},       {5, 23, "\n\x1b[C"},
-      {4, 0, "\r"},               {4, 19, "\b\b\b"},   {6, 21, "\n\n\b"},   {7, 22, "\n\n\n"},
+      {3, 22, "\x1bM"},           {4, 0, "\r"},               {4, 19, "\b\b\b"},   {6, 21, "\n\n\b"},   {7, 22, "\n\n\n"},
       {9, 30, "\x1b[10;31H"},     {0, 30, "\x1b[;31H"}, {20, 0, "\x1b[21H"},    {24, 79, "\x1b[25;80H"},
   };
   for (const Case& c : cases) {
