@@ -252,6 +252,28 @@ void bench_dialog(const std::string& dir) {
   std::printf("dialog --form, per letter: %zu, %zu bytes\n", letter.size(), letter2.size());
   std::printf("dialog --form, per field:  %zu, %zu bytes\n", field.size(), field2.size());
   std::printf("dialog --form, VmHWM:     %s\n", peak.c_str());
+
+  // The whole run as for the program: the form shown, the 20 values typed a key at a time, Down
+  // after each, Enter on OK, to the end.
+  start_program(args, dir);
+  read_until("Tarvex", 5000);
+  drain(1000);
+  const std::size_t start_bytes = bytes_so_far();
+  for (int f = 0; f < 20; ++f) {
+    for (const char* p = kValues[f]; *p; ++p) {
+      send(std::string(1, *p));
+      drain(25);
+    }
+    if (f < 19) {
+      send("\x1bOB");
+      drain(25);
+    }
+  }
+  send("\r");
+  read_to_end();
+  std::printf("dialog --form, start until the form: %zu bytes\n", start_bytes);
+  std::printf("dialog --form, whole run:  %zu bytes\n", bytes_so_far());
+  std::printf("dialog --form, largest burst (10 ms): %zu bytes\n", largest_burst());
 }
 
 }  // namespace
