@@ -428,6 +428,14 @@ TEST_F(RealPlatformOnPty, RepeatOnlyAfterTheTerminalRepeatedTheProbe) {
     EXPECT_EQ(frame.find("\xe2\x95\x90\x1b[79b") != std::string::npos, reply == "\x1b[1;3R");
     EXPECT_EQ(frame.find("\xe2\x95\x90\xe2\x95\x90") == std::string::npos, reply == "\x1b[1;3R");
   }
+  // Outside UTF-8 there is no probe: its glyph's bytes could be controls there.
+  std::string error;
+  auto latin1 = open_real_platform_on(pty.slave, {"xterm-256color", "", ""}, error, Charset::latin1);
+  ASSERT_TRUE(latin1) << error;
+  const std::string queries = pty.read_until("\x1b[c");
+  EXPECT_NE(queries.find("\x1b[?2026$p"), std::string::npos);
+  EXPECT_EQ(queries.find("\x1b[b"), std::string::npos);
+  EXPECT_EQ(queries.find("\x1b[6n"), std::string::npos);
 }
 
 TEST_F(RealPlatformOnPty, MonochromeFromTheEnvironment) {
