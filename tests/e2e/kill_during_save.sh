@@ -30,7 +30,7 @@ kill -KILL "$pid"
 # strace holds the dying program until its own delay is over: it goes too. The program is past
 # its rename's entry by then, on its way out, so the rename never runs.
 sleep 0.2
-kill -KILL "$tracer"
+kill -KILL "$tracer" 2>/dev/null || true  # it may have gone with the program already
 gone() { [ ! -d "/proc/$pid" ] || [ "$(ps -o stat= -p "$pid" | cut -c1)" = Z ]; }
 for i in $(seq 1 200); do
   gone && break

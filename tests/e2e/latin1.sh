@@ -15,24 +15,21 @@ if command -v localedef >/dev/null && localedef -i de_DE -f ISO-8859-1 "$WORK/lo
   loc=de_DE
 fi
 
-# The program waits for the output to be recorded from its first byte.
+# What the pane is sent is recorded from its first byte (in $OUTPUT).
 cat >"$WORK/l1.sh" <<WRAP
-while [ ! -e "$WORK/go" ]; do sleep 0.05; done
 exec env LOCPATH="$WORK/locale" LC_ALL=$loc LANG=$loc "$BIN"
 WRAP
 chmod +x "$WORK/l1.sh"
 BIN="$WORK/l1.sh"
 start_wrapped
-tmx pipe-pane -O -t t "cat >'$WORK/out.bin'"
-touch "$WORK/go"
 
 pass_notices
 wait_for "Tarvex Node Application Form"
 keys C-F5            # the only application file: loaded at once
 wait_for "The Board"
 sleep 0.3
-out() { LC_ALL=C grep -c "$1" "$WORK/out.bin" || true; }
-[ "$(out $'JOS\xe9 \xfc\xa7 \033(0q\033(Bo')" -ge 1 ] || fail "the name not sent in Latin-1: $(od -c "$WORK/out.bin" | grep -m1 'J   O   S')"
+out() { LC_ALL=C grep -c "$1" "$OUTPUT" || true; }
+[ "$(out $'JOS\xe9 \xfc\xa7 \033(0q\033(Bo')" -ge 1 ] || fail "the name not sent in Latin-1: $(od -c "$OUTPUT" | grep -m1 'J   O   S')"
 [ "$(out $'\033(0lq')" -ge 1 ] || fail "frames not drawn with the line-drawing set"
 quit_and_check n
 tmx pipe-pane -t t
