@@ -187,8 +187,8 @@ templates (MM/DD/YY) are no answer: blank in --print, empty in JSON and CSV.
 Control characters show as their PC glyphs (JSON escapes them); a CSV value
 that starts with = + - @ gets a ' in front, so no spreadsheet runs it. A file
 that cannot be read is named on standard error, the others are still
-reported. Exit status: 0, or 1 when a file failed or --check found a
-problem; 2 for a usage error.
+reported. Exit status: 0, or 1 when a file failed, a value was cut or
+--check found a problem; 2 for a usage error.
 
 A coordinator's day:
   nodeapp --check incoming/               what needs a second look?
