@@ -1,6 +1,8 @@
 #pragma once
 // The rules of UTF-8 that the key decoder and the reports share.
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace nodeapp {
 
@@ -25,6 +27,17 @@ constexpr bool utf8_continuation(std::uint8_t b) { return (b & 0xc0) == 0x80; }
 // Whether a decoded character is one: not spelled longer than it needs, no surrogate, in range.
 constexpr bool utf8_character_ok(char32_t cp, char32_t min) {
   return cp >= min && !(cp >= 0xd800 && cp <= 0xdfff) && cp <= 0x10ffff;
+}
+
+// How many bytes at the end of `bytes` start a character that bytes still to come complete (0 to
+// 3): a writer that converts what it has keeps them for its next write.
+constexpr std::size_t utf8_cut_tail(std::string_view bytes) {
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const auto b = static_cast<std::uint8_t>(bytes[bytes.size() - back]);
+    if (utf8_continuation(b)) continue;
+    return static_cast<std::size_t>(utf8_lead(b).need) >= back ? back : 0;
+  }
+  return 0;
 }
 
 }  // namespace nodeapp

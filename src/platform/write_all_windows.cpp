@@ -24,13 +24,7 @@ std::string g_console_rest[3];
 bool write_console(HANDLE h, std::string& rest, std::string_view bytes) {
   std::string text = rest + std::string(bytes);
   // A character cut off at the end waits for the rest of its bytes.
-  std::size_t keep = 0;
-  for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
-    const auto b = static_cast<std::uint8_t>(text[text.size() - back]);
-    if (utf8_continuation(b)) continue;
-    if (static_cast<std::size_t>(utf8_lead(b).need) >= back) keep = back;
-    break;
-  }
+  const std::size_t keep = utf8_cut_tail(text);
   rest = text.substr(text.size() - keep);
   text.resize(text.size() - keep);
   const std::wstring wide = wide_from_utf8(text);
