@@ -748,6 +748,49 @@ TEST_F(DosForHost, CurrentDirectoryIsTheWorkingDirectoryInDosForm) {
   EXPECT_EQ(dos.current_directory(), expected);
 }
 
+#ifdef _WIN32
+// The host's drives are the drives: each keeps its own current directory, and one the host does
+// not have cannot be selected.
+TEST_F(DosForHost, EachDriveKeepsItsOwnCurrentDirectory) {
+  fs::current_path(fs::canonical(root_));
+  Dos dos = Dos::for_host();
+  const int home = dos.current_drive();
+  const std::string here = dos.current_directory();
+  ASSERT_FALSE(here.empty());
+  const DWORD present = GetLogicalDrives();
+  int other = -1;
+  int absent = -1;
+  for (int d = 0; d < 26; ++d) {
+    if (d != home && (present & (1u << d)) && other < 0 && fs::is_directory(std::string(1, 'A' + d) + ":\\")) other = d;
+    if (!(present & (1u << d)) && absent < 0) absent = d;
+  }
+  if (other < 0) GTEST_SKIP() << "no second drive here";
+  const std::string letter(1, static_cast<char>('A' + other));
+  fs::create_directories(letter + ":\\nodeapp-drive-test");
+
+  dos.select_drive(other);
+  EXPECT_EQ(dos.current_drive(), other);
+  EXPECT_EQ(dos.current_directory(), "");
+  EXPECT_EQ(dos.change_directory("NODEAPP-DRIVE-TEST"), DosError::ok);
+  EXPECT_EQ(dos.current_directory(), "NODEAPP-DRIVE-TEST");
+  dos.select_drive(home);
+  EXPECT_EQ(dos.current_directory(), here);
+  // A path on the other drive goes from that drive's own current directory.
+  EXPECT_EQ(dos.write_file(letter + ":SAVED.APP", "there"), DosError::ok);
+  EXPECT_EQ(testing_support::read_host_file(fs::path(letter + ":\\nodeapp-drive-test\\SAVED.APP")), "there");
+  dos.select_drive(other);
+  EXPECT_EQ(dos.current_directory(), "NODEAPP-DRIVE-TEST");
+  if (absent >= 0) {
+    dos.select_drive(absent);
+    EXPECT_EQ(dos.current_drive(), other);
+    EXPECT_EQ(dos.write_file(std::string(1, static_cast<char>('A' + absent)) + ":\\X.APP", "x"),
+              DosError::drive_not_ready);
+  }
+  std::error_code ec;
+  fs::remove_all(letter + ":\\nodeapp-drive-test", ec);
+}
+#endif
+
 #ifndef _WIN32  // a name holding a backslash
 // The current directory is the host directory itself: one named "a\\b" is not the "a/b" its DOS
 // spelling would lead to.
