@@ -42,12 +42,7 @@ compgen -G "$WORK/.nodeapp-save-*" >/dev/null || fail "no temporary file: the ki
 
 new_server
 start_wrapped
-fill_and_save
-wait_for "QUIT Application:"
-keys y
-pass_notices
-status=$(wait_exit)
-[ "$status" = 0 ] || fail "exit status $status"
+save_john_over_old_and_quit
 [ "$(sed -n 2p "$WORK/JOHN1993.APP" | tr -d '\r')" = "JOHN SMITH" ] || fail "the second save did not replace the file"
 [ "$(ls -A "$WORK")" = "JOHN1993.APP" ] || fail "left in the folder: $(ls -A "$WORK")"
 echo "kill_during_save: ok"

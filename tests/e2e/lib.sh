@@ -236,6 +236,17 @@ quit_yes_and_check() {
   check_restored
 }
 
+# From the notices on: John's fields saved with Y over an old file that is not this run's
+# (replaced after a second Y), then quit as quit_yes_and_check does.
+save_john_over_old_and_quit() {
+  pass_notices
+  wait_for "Tarvex Node Application Form"
+  type_john
+  answer_save y
+  answer_replace y
+  quit_yes_and_check
+}
+
 # Ctrl F10, the answer to the save prompt, then quit as quit_yes_and_check does.
 quit_and_check() {
   answer_save "$1"

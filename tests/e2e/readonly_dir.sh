@@ -12,17 +12,8 @@ chmod 0555 "$dir"
 chmod 0755 "$WORK"
 unprivileged_run
 start "$RUN" "$dir"
-pass_notices
-wait_for "Tarvex Node Application Form"
-type_john
-answer_save y
-answer_replace y
 # "File Saved..." stands for only 0.7 s, too short to be sure of seeing; the file tells.
-wait_for "QUIT Application:"
-keys y
-pass_notices
-status=$(wait_exit)
-[ "$status" = 0 ] || fail "exit status $status"
+save_john_over_old_and_quit
 
 f="$dir/JOHN1993.APP"
 [ "$(tr -cd '\r' <"$f" | wc -c)" = 39 ] || { cat -A "$f" >&2; fail "not the 39 lines of the new save"; }

@@ -11,16 +11,7 @@ command -v python3 >/dev/null || skip "no python3"
 trace=(env ASAN_OPTIONS=detect_leaks=0 strace -f -qq -y -o "$CTL/trace" -e trace=openat,flock,fallocate,write,ftruncate,fsync,fdatasync,rename,renameat,renameat2)
 
 save_john() {
-  pass_notices
-  wait_for "Tarvex Node Application Form"
-  type_john
-  answer_save y
-  answer_replace y
-  wait_for "QUIT Application:"
-  keys y
-  pass_notices
-  status=$(wait_exit)
-  [ "$status" = 0 ] || fail "exit status $status"
+  save_john_over_old_and_quit
   [ "$(sed -n 2p "$1/JOHN1993.APP" | tr -d '\r')" = "JOHN SMITH" ] || fail "not saved in $1"
 }
 
