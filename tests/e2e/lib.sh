@@ -205,6 +205,16 @@ answer_replace() {
   keys "$1"
 }
 
+# Makes the folder $1, which the user cannot write, holding an old JOHN1993.APP that the user
+# can; $WORK opens to others, so that user 65534 reaches the folder.
+read_only_folder_with_john() {
+  mkdir "$1"
+  printf 'an old application, longer than nothing\r\n' >"$1/JOHN1993.APP"
+  chmod 0666 "$1/JOHN1993.APP"
+  chmod 0555 "$1"
+  chmod 0755 "$WORK"
+}
+
 # Sets RUN, the command for start that runs the binary without privileges: as root (which
 # passes through permission bits) through setpriv as user 65534, from a copy that user can
 # reach (the build folder may be under /root, as in CI); as anyone else the binary itself.

@@ -5,11 +5,7 @@
 . "$(dirname "$0")/lib.sh"
 
 dir="$WORK/ro"
-mkdir "$dir"
-printf 'an old application, longer than nothing\r\n' >"$dir/JOHN1993.APP"
-chmod 0666 "$dir/JOHN1993.APP"
-chmod 0555 "$dir"
-chmod 0755 "$WORK"
+read_only_folder_with_john "$dir"
 unprivileged_run
 start "$RUN" "$dir"
 # "File Saved..." stands for only 0.7 s, too short to be sure of seeing; the file tells.

@@ -24,11 +24,7 @@ python3 "$(dirname "$0")/save_steps.py" replace "$CTL/trace" "$WORK/JOHN1993.APP
 # Over a file that can be written, in a folder that cannot: as user 65534 when root, from a copy
 # of the binary that user can reach.
 dir="$WORK/ro"
-mkdir "$dir"
-printf 'an old application, longer than nothing\r\n' >"$dir/JOHN1993.APP"
-chmod 0666 "$dir/JOHN1993.APP"
-chmod 0555 "$dir"
-chmod 0755 "$WORK"
+read_only_folder_with_john "$dir"
 unprivileged_run
 new_server
 rm -f "$CTL/trace"
