@@ -393,6 +393,30 @@ std::string_view ApplicantRegister::key(std::size_t file, bool bbs) const {
   return std::string_view(keys_).substr(start, end - start);
 }
 
+namespace {
+
+// A path without the names that leave it where it is ("./A.APP", "in//A.APP" are "A.APP",
+// "in/A.APP"), so that one file given twice in two such spellings is not taken for two. Links
+// and ".." are left as they stand.
+std::string plain_path(std::string_view path) {
+  std::string out;
+  if (!path.empty() && path.front() == '/') out += '/';
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    std::size_t end = path.find('/', at);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view name = path.substr(at, end - at);
+    if (!name.empty() && name != ".") {
+      if (!out.empty() && out.back() != '/') out += '/';
+      out += name;
+    }
+    at = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
 long ApplicantRegister::earlier(std::unordered_map<std::uint64_t, std::uint32_t>& seen, std::string_view k,
                                 bool bbs) {
   const std::size_t me = entries_.size() - 1;
@@ -400,7 +424,7 @@ long ApplicantRegister::earlier(std::unordered_map<std::uint64_t, std::uint32_t>
   const auto [at, added] = seen.try_emplace(std::hash<std::string_view>{}(k), static_cast<std::uint32_t>(me));
   if (added) return -1;
   // Another key with the same hash is no match; the same file named twice is none either.
-  if (key(at->second, bbs) != k || name(at->second) == name(me)) return -1;
+  if (key(at->second, bbs) != k || plain_path(name(at->second)) == plain_path(name(me))) return -1;
   return at->second;
 }
 

@@ -628,6 +628,8 @@ TEST_F(ApplicationReportTest, TheSameApplicantTwiceIsNamedOnce) {
   write_host_file(root / "F.APP", file_of(values_with({{4, " -   -   -"}, {8, " -   -   -"}})));
   write_host_file(root / "G.APP", file_of(values_with({{4, " -   -   -"}, {8, " -   -   -"}})));
   EXPECT_EQ(run(ReportKind::check, {"F.APP", "G.APP"}).out.find("[duplicate]"), std::string::npos);
+  // One file in other spellings of its path is still one applicant.
+  EXPECT_EQ(run(ReportKind::check, {"A.APP", "./A.APP", ".//A.APP"}).out.find("[duplicate]"), std::string::npos);
 }
 
 // A value past what the reader keeps is cut there, named on standard error by every report and
