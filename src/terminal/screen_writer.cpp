@@ -239,18 +239,18 @@ class Painter {
   }
 
   void set_style(const Rendition& want) {
-    if (!view_.sgr) {
-      const Rendition next = merged(Rendition{}, want);
-      out_ += "\x1b[" + sgr_params_from_reset(next, options_.colour) + "m";
-      view_.sgr = next;
-      return;
-    }
+    out_ += style_bytes(want);
+    view_.sgr = merged(view_.sgr ? *view_.sgr : Rendition{}, want);
+  }
+
+  // The SGR sequence that asks for `want` from the current rendition; empty when nothing changes.
+  std::string style_bytes(const Rendition& want) const {
+    if (!view_.sgr) return "\x1b[" + sgr_params_from_reset(merged(Rendition{}, want), options_.colour) + "m";
     const Rendition next = merged(*view_.sgr, want);
-    if (next == *view_.sgr) return;
+    if (next == *view_.sgr) return {};
     const std::string step = sgr_params_between(*view_.sgr, next, options_.colour, options_.linux_console);
     const std::string reset = sgr_params_from_reset(next, options_.colour);
-    out_ += "\x1b[" + (step.size() <= reset.size() ? step : reset) + "m";
-    view_.sgr = next;
+    return "\x1b[" + (step.size() <= reset.size() ? step : reset) + "m";
   }
 
   // The glyph at the cursor; the terminal's cursor moves one right, and its place is no longer
@@ -536,9 +536,9 @@ std::string write_frame(TerminalView& view, const FrameInput& frame, const Write
       }
     }
   };
-  // In the order that moves the cursor least, each time the segment nearest to where it stands
-  // (the implode's columns top to bottom, say, rather than row by row); row by row for frames of
-  // many pieces, where looking costs more than it saves.
+  // In the order that costs the least, each time the segment nearest to where the cursor stands
+  // counting a change of colours (the implode's columns top to bottom, say, rather than row by
+  // row); row by row for frames of many pieces, where looking costs more than it saves.
   constexpr std::size_t kOrderedSegments = 160;
   if (segments.size() > kOrderedSegments) {
     for (const Segment& g : segments) paint(g);
@@ -549,7 +549,9 @@ std::string write_frame(TerminalView& view, const FrameInput& frame, const Write
       std::size_t best_cost = static_cast<std::size_t>(-1);
       for (std::size_t k = 0; k < segments.size(); ++k) {
         if (done[k]) continue;
-        const std::size_t cost = painter.move_cost(segments[k].row, segments[k].col);
+        const Look& first = wants[static_cast<std::size_t>(segments[k].row * kScreenCols + segments[k].col)];
+        const std::size_t cost =
+            painter.move_cost(segments[k].row, segments[k].col) + painter.style_bytes(first.style).size();
         if (cost < best_cost) best = k, best_cost = cost;
         if (cost == 0) break;
       }
