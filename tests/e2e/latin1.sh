@@ -30,7 +30,8 @@ wait_for "The Board"
 sleep 0.3
 out() { LC_ALL=C grep -c "$1" "$OUTPUT" || true; }
 [ "$(out $'JOS\xe9 \xfc\xa7 \033(0q\033(Bo')" -ge 1 ] || fail "the name not sent in Latin-1: $(od -c "$OUTPUT" | grep -m1 'J   O   S')"
-[ "$(out $'\033(0lq')" -ge 1 ] || fail "frames not drawn with the line-drawing set"
+# (The writer draws a frame's pieces in the order that costs least, not always corner first.)
+[ "$(out $'\033(0[lqkmjx]')" -ge 1 ] || fail "frames not drawn with the line-drawing set"
 quit_and_check n
 tmx pipe-pane -t t
 [ "$(out $'[\x80-\x9f]')" = 0 ] || fail "a byte 0x80-0x9f reached the terminal"
