@@ -363,8 +363,6 @@ class Painter {
     if (view_.cursor_row != row || view_.cursor_col != col) moved_to_draw_ = true;
   }
 
- public:
- private:
   TerminalView& view_;
   const WriterOptions& options_;
   int term_cols_;
