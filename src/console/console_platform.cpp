@@ -223,29 +223,6 @@ void ConsolePlatform::wait(std::int64_t deadline_us, bool for_input) {
   }
 }
 
-std::string ConsolePlatform::read_key() {
-  pump();
-  if (!keys_.empty()) {
-    std::string key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
-  }
-  present();
-  return {};
-}
-
-bool ConsolePlatform::key_waiting() {
-  pump();
-  if (!keys_.empty()) return true;
-  present();
-  return false;
-}
-
-void ConsolePlatform::wait_input() {
-  present();
-  wait(-1, true);
-}
-
 std::uint32_t ConsolePlatform::ticks() { return pc_clock::ticks_at(now_us()); }
 
 void ConsolePlatform::wait_tick_change() {

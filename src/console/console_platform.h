@@ -27,10 +27,11 @@
 #include "console/console_keys.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
+#include "platform/polled_platform.h"
 
 namespace nodeapp {
 
-class ConsolePlatform final : public Platform {
+class ConsolePlatform final : public PolledPlatform {
  public:
   // Keys typed ahead beyond this many are dropped, as a full PC keyboard buffer drops them.
   static constexpr std::size_t kKeyBufferSize = 4096;
@@ -47,9 +48,6 @@ class ConsolePlatform final : public Platform {
   void restore();
 
   bool monochrome() const override { return false; }
-  std::string read_key() override;
-  bool key_waiting() override;
-  void wait_input() override;
   std::uint32_t ticks() override;
   void wait_tick_change() override;
   void delay_units(int n) override;
@@ -67,10 +65,10 @@ class ConsolePlatform final : public Platform {
 
   std::int64_t now_us() const;
   // Takes in the console's waiting input events.
-  void pump();
+  void pump() override;
   // Blocks until the deadline (-1: none) or, with for_input, until a key or mouse change is
   // waiting; keeps reading input, blinking, and following resizes meanwhile.
-  void wait(std::int64_t deadline_us, bool for_input);
+  void wait(std::int64_t deadline_us, bool for_input) override;
   // Reads the window's size; a change means everything is drawn again.
   void follow_resize();
   bool screen_hidden() const { return rows_ < kScreenRows || cols_ < kScreenCols; }
@@ -78,7 +76,6 @@ class ConsolePlatform final : public Platform {
   struct Handles;
   std::unique_ptr<Handles> h_;
   console::KeyMap key_map_;
-  std::deque<std::string> keys_;
   std::deque<MouseState> mouse_pending_;
   MouseState mouse_{};
   bool mouse_on_ = false;

@@ -178,29 +178,6 @@ void RealPlatform::wait(std::int64_t deadline_us, bool for_input) {
   }
 }
 
-std::string RealPlatform::read_key() {
-  pump();
-  if (!keys_.empty()) {
-    std::string key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
-  }
-  present();
-  return {};
-}
-
-bool RealPlatform::key_waiting() {
-  pump();
-  if (!keys_.empty()) return true;
-  present();
-  return false;
-}
-
-void RealPlatform::wait_input() {
-  present();
-  wait(-1, true);
-}
-
 std::uint32_t RealPlatform::ticks() {
   return pc_clock::ticks_at(now_us());
 }

@@ -30,13 +30,14 @@
 
 #include "platform/dos.h"
 #include "platform/platform.h"
+#include "platform/polled_platform.h"
 #include "terminal/key_decoder.h"
 #include "terminal/screen_writer.h"
 #include "terminal/tty.h"
 
 namespace nodeapp {
 
-class RealPlatform final : public Platform {
+class RealPlatform final : public PolledPlatform {
  public:
   // Keys typed ahead beyond this many are dropped, as a full PC keyboard buffer drops them;
   // room enough for a whole form pasted at once.
@@ -55,9 +56,6 @@ class RealPlatform final : public Platform {
   void restore();
 
   bool monochrome() const override { return kind_.colour == ColourDepth::monochrome; }
-  std::string read_key() override;
-  bool key_waiting() override;
-  void wait_input() override;
   std::uint32_t ticks() override;
   void wait_tick_change() override;
   void delay_units(int n) override;
@@ -82,10 +80,10 @@ class RealPlatform final : public Platform {
   // The writer's bytes for the current frame; the view then counts them as sent.
   std::string frame_bytes();
   // Takes in what the terminal has sent and what the decoder has settled.
-  void pump();
+  void pump() override;
   // Blocks until the deadline (-1: none) or, with for_input, until a key or mouse change is
   // waiting; keeps reading the terminal, blinking, and following resizes meanwhile.
-  void wait(std::int64_t deadline_us, bool for_input);
+  void wait(std::int64_t deadline_us, bool for_input) override;
   void follow_resize();
   // Writes to the terminal; one that takes no more is gone (terminal_gone).
   void send(std::string_view bytes);
@@ -102,7 +100,6 @@ class RealPlatform final : public Platform {
   bool blinking_ = false;  // a cell on the terminal looks different in the two blink phases
   bool restored_ = false;
   std::int64_t queries_sent_us_ = -1;
-  std::deque<std::string> keys_;
   std::vector<InputEvent> events_;
   std::string input_;
   MouseState mouse_{};
