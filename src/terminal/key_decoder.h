@@ -82,6 +82,9 @@ class KeyDecoder {
   // True once a primary device attributes reply (CSI ? ... c) has come; terminals answer queries
   // in order, so a DECRQM sent before DA1 that has no reply by then will get none.
   bool primary_attributes_seen() const { return da1_seen_; }
+  // True when that reply, one of a level (first parameter 61 and up), lists rectangular
+  // editing (28): the terminal fills a rectangle (DECFRA) in the current rendition.
+  bool rectangular_editing_reported() const { return rectangular_editing_; }
   // The platform switched mouse reporting on or off (Options::mouse_reporting).
   void set_mouse_reporting(bool on) { options_.mouse_reporting = on; }
   // True between the start and end markers of a bracketed paste.
@@ -133,6 +136,7 @@ class KeyDecoder {
   int cursor_report_col_ = 0;
   int decrpm_2026_ = 0;
   bool da1_seen_ = false;
+  bool rectangular_editing_ = false;
   std::int64_t last_byte_us_ = 0;
   std::int64_t deadline_ = -1;
 };

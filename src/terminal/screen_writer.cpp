@@ -226,6 +226,17 @@ EightBitGlyph eight_bit_glyph(std::uint8_t glyph, const WriterOptions& options) 
   return cp437_eight_bit(glyph, options.charset);
 }
 
+// Cells top .. bottom by left .. right (0-based, inclusive).
+struct Rect {
+  int top, left, bottom, right;
+};
+
+// DECFRA: the rectangle filled with blanks in the current rendition. The cursor does not move.
+std::string fill_rectangle_bytes(const Rect& r) {
+  return "\x1b[32;" + std::to_string(r.top + 1) + ';' + std::to_string(r.left + 1) + ';' +
+         std::to_string(r.bottom + 1) + ';' + std::to_string(r.right + 1) + "$x";
+}
+
 // Writes cells, keeping the view in step with what the bytes do to the terminal.
 class Painter {
  public:
@@ -341,6 +352,27 @@ class Painter {
     for (int k = col; k < col + n; ++k) view_.looks[static_cast<std::size_t>(row * kScreenCols + k)] = want;
   }
 
+  // Whether a rectangle fill can give the look: a blank of a colour of its own (a fill of the
+  // default background is drawn in another colour by some terminals), neither underlined,
+  // reversed nor bold.
+  bool fill_shows(const Look& want) const {
+    const Rendition& r = want.style;
+    return options_.fill_rectangles && want.glyph == 32 && r.fg == kAny && r.underline == 0 && r.reverse == 0 &&
+           r.bold != 1 && r.bg != kAny && r.bg != kDefault;
+  }
+
+  // Blanks the rectangle in the look `want` (fill_shows) by one fill, which takes every part of
+  // the current rendition.
+  void fill(const Rect& rect, const Look& want) {
+    moved_to_draw_ = true;
+    Rendition style = want.style;
+    if (style.bold == kAny) style.bold = 0;
+    set_style(style);
+    out_ += fill_rectangle_bytes(rect);
+    for (int row = rect.top; row <= rect.bottom; ++row)
+      for (int col = rect.left; col <= rect.right; ++col) view_.looks[static_cast<std::size_t>(row * kScreenCols + col)] = want;
+  }
+
   // The whole screen blanked in the look `want` (erase_shows) by one erase (ED).
   void erase_screen(const Look& want) {
     moved_to_draw_ = true;
@@ -369,6 +401,57 @@ class Painter {
   std::string& out_;
   bool moved_to_draw_ = false;
 };
+
+// Where the terminal fills rectangles: each block of two rows or more of changed blanks in one
+// look, as windows open, goes as one fill where that is shorter than erasing it row by row.
+void fill_rectangles(const std::array<Look, kScreenCells>& wants, TerminalView& view, Painter& painter) {
+  auto at = [](int row, int col) { return static_cast<std::size_t>(row * kScreenCols + col); };
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int col = 0; col < kScreenCols; ++col) {
+      const Look& want = wants[at(row, col)];
+      if (view.looks[at(row, col)] == want || !painter.fill_shows(want)) continue;
+      // As wide as the run of that look on this row goes, to its last change; as deep as the
+      // rows below hold the look over that width, to the last row that changes.
+      int right = col;
+      while (right + 1 < kScreenCols && wants[at(row, right + 1)] == want) ++right;
+      while (view.looks[at(row, right)] == want) --right;
+      auto holds = [&](int r) {
+        for (int c = col; c <= right; ++c)
+          if (!(wants[at(r, c)] == want)) return false;
+        return true;
+      };
+      auto changes = [&](int r) {
+        for (int c = col; c <= right; ++c)
+          if (!(view.looks[at(r, c)] == want)) return true;
+        return false;
+      };
+      int bottom = row;
+      while (bottom + 1 < kScreenRows && holds(bottom + 1)) ++bottom;
+      while (bottom > row && !changes(bottom)) --bottom;
+      const Rect rect{row, col, bottom, right};
+      // Erasing row by row: each run of changed cells a move (a line feed and back) and an erase
+      // or the blanks.
+      std::size_t by_rows = 0;
+      for (int r = row; r <= bottom; ++r) {
+        for (int c = col; c <= right;) {
+          if (view.looks[at(r, c)] == want) {
+            ++c;
+            continue;
+          }
+          int n = 0;
+          while (c + n <= right && !(view.looks[at(r, c + n)] == want)) ++n;
+          const std::size_t back = n <= 3 ? static_cast<std::size_t>(n) : csi_count(n, 'D').size();
+          by_rows += 1 + back + std::min(static_cast<std::size_t>(n), csi_count(n, 'X').size());
+          c += n;
+        }
+      }
+      if (bottom > row && fill_rectangle_bytes(rect).size() < by_rows) {
+        painter.fill(rect, want);
+      }
+      col = right;
+    }
+  }
+}
 
 // The look that most cells of the frame are to have, when an erase can give it.
 std::optional<Look> most_common_erasable(const std::array<Look, kScreenCells>& wants, const Painter& painter) {
@@ -471,6 +554,8 @@ std::string write_frame(TerminalView& view, const FrameInput& frame, const Write
     // The whole screen cleared to one colour.
     painter.erase_screen(wants[0]);
   }
+
+  if (options.fill_rectangles) fill_rectangles(wants, view, painter);
 
   // What changes, as segments of a row: a run of cells erased at once, or cells drawn one by one.
   struct Segment {

@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.colour = static_cast<ColourDepth>(setup % 3);
   const auto family = (setup & 4) != 0    ? testing_support::TerminalFamily::linux_console
                      : (setup & 0x20) != 0 ? testing_support::TerminalFamily::screen
+                     : (setup & 0x40) != 0 ? testing_support::TerminalFamily::vt420
                                            : testing_support::TerminalFamily::xterm;
   testing_support::set_family(options, family);
   options.charset = static_cast<Charset>((setup >> 3) % 4);

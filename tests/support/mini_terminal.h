@@ -24,20 +24,31 @@ enum class TerminalFamily {
   // The Linux console in its default UTF-8 mode: erases as xterm; SGR 90-97 also turn bold on
   // and only 0 and 22 turn it off, bold brightening colours 0-7; ESC ( 0 is ignored.
   linux_console,
+  // xterm itself at its VT420 level, mintty, Windows Terminal: as xterm, and a rectangle is
+  // filled (DECFRA) in every part of the current rendition.
+  vt420,
 };
 
-inline const TerminalFamily kFamilies[] = {TerminalFamily::xterm, TerminalFamily::screen, TerminalFamily::linux_console};
+inline const TerminalFamily kFamilies[] = {TerminalFamily::xterm, TerminalFamily::screen, TerminalFamily::linux_console,
+                                           TerminalFamily::vt420};
 
 // The writer's options for a family, as the platform sets them from TERM.
 inline void set_family(WriterOptions& options, TerminalFamily f) {
   options.linux_console = f == TerminalFamily::linux_console;
   options.erase_fills_background = f != TerminalFamily::screen;
-  // The xterm family answers the platform's REP probe as having it; the others as not.
-  options.repeat_character = f == TerminalFamily::xterm;
+  // The xterm families answer the platform's REP probe as having it; the others as not.
+  options.repeat_character = f == TerminalFamily::xterm || f == TerminalFamily::vt420;
+  options.fill_rectangles = f == TerminalFamily::vt420;
 }
 
 inline const char* family_name(TerminalFamily f) {
-  return f == TerminalFamily::xterm ? "xterm" : f == TerminalFamily::screen ? "GNU screen" : "Linux console";
+  switch (f) {
+    case TerminalFamily::xterm: return "xterm";
+    case TerminalFamily::screen: return "GNU screen";
+    case TerminalFamily::linux_console: return "Linux console";
+    case TerminalFamily::vt420: return "VT420 xterm";
+  }
+  return "?";
 }
 
 // A terminal that understands exactly the sequences the writer may send, with automatic wrap
@@ -124,7 +135,7 @@ struct MiniTerminal {
           std::size_t j = i + 2;
           while (j < bytes.size() && bytes[j] >= '0' && bytes[j] <= '9') ++j;
           if (j < bytes.size() && bytes[j] == 'b') {
-            if (family != TerminalFamily::xterm) error("REP where the family has none");
+            if (family != TerminalFamily::xterm && family != TerminalFamily::vt420) error("REP where the family has none");
             const int n = number(std::string(bytes.substr(i + 2, j - i - 2)), 1);
             for (int k = 0; k < n; ++k) {
               note_drawing(true);
@@ -298,6 +309,10 @@ struct MiniTerminal {
         cursor_shape = params + " q";
         return;
       }
+      if (inter == "$" && final == 'x' && !priv) {
+        fill_rectangle(params);
+        return;
+      }
       error("unexpected CSI " + params + inter + final);
       return;
     }
@@ -351,6 +366,29 @@ struct MiniTerminal {
       case 'm': sgr(params); return;
       default: error(std::string("unexpected CSI final ") + final);
     }
+  }
+
+  // DECFRA: Pch ; Pt ; Pl ; Pb ; Pr, 1-based and inclusive, the rest of the screen by default,
+  // in the current rendition; the cursor stays.
+  void fill_rectangle(const std::string& params) {
+    if (family != TerminalFamily::vt420) {
+      error("DECFRA where the family has none");
+      return;
+    }
+    const auto p = split(params);
+    if (p.size() != 5) {
+      error("DECFRA with " + std::to_string(p.size()) + " parameters");
+      return;
+    }
+    const int ch = number(p[0], 0);
+    if (ch < 32 || ch > 126) error("DECFRA of character " + std::to_string(ch));
+    const int top = number(p[1], 1) - 1, left = number(p[2], 1) - 1;
+    const int bottom = std::min(number(p[3], rows), rows) - 1, right = std::min(number(p[4], cols), cols) - 1;
+    if (top > bottom || left > right) error("DECFRA of an empty rectangle");
+    note_drawing(false);
+    for (int r = top; r <= bottom; ++r)
+      for (int c = left; c <= right; ++c)
+        cells[static_cast<std::size_t>(r * cols + c)] = Glyph{static_cast<char32_t>(ch), fg, bg, bold, underline, reverse};
   }
 
   void sgr(const std::string& params) {

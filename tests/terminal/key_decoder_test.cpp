@@ -789,6 +789,34 @@ TEST(KeyDecoder, SynchronizedOutputReply) {
   EXPECT_TRUE(out.empty());
 }
 
+// Rectangular editing (28) counts only in a VT220-or-later reply, where the parameters after
+// the level are features; in a VT100's reply they are options.
+TEST(KeyDecoder, RectangularEditingFromTheDeviceAttributes) {
+  struct R {
+    std::string reply;
+    bool rectangles;
+  };
+  const R cases[] = {
+      {E + "[?64;1;2;6;9;15;16;17;18;21;22;28c", true},  // xterm at its default VT420 level
+      {E + "[?61;4;6;7;14;21;22;23;24;28;32;42c", true},
+      {E + "[?65;1;9c", false},
+      {E + "[?62;22c", false},
+      {E + "[?1;2c", false},
+      {E + "[?6;28c", false},   // a VT102's options
+      {E + "[?28;1c", false},   // 28 as the level
+      {E + "[?64;228c", false},
+      {E + "[>64;28c", false},  // secondary attributes
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(show(c.reply));
+    KeyDecoder d({});
+    std::vector<InputEvent> out;
+    d.feed("a" + c.reply + "b", 0, out);
+    EXPECT_EQ(texts(out), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(d.rectangular_editing_reported(), c.rectangles);
+  }
+}
+
 const KeyDecoder::Options kConsole{.verase = 0x7f, .family = KeyFamily::linux_console};
 
 TEST(KeyDecoder, LinuxConsoleKeysTakeTheModifiersHeld) {

@@ -438,6 +438,28 @@ TEST_F(RealPlatformOnPty, RepeatOnlyAfterTheTerminalRepeatedTheProbe) {
   EXPECT_EQ(queries.find("\x1b[6n"), std::string::npos);
 }
 
+// Blank rectangles go as one fill only after the device attributes listed rectangular editing.
+TEST_F(RealPlatformOnPty, RectangleFillOnlyAfterTheTerminalListsIt) {
+  for (const std::string reply : {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", "\x1b[?62;22c"}) {
+    SCOPED_TRACE(testing::PrintToString(reply));
+    auto pc = open();
+    ASSERT_TRUE(pc);
+    pty.read_until("\x1b[c");
+    pty.type(reply + "k");
+    pc->wait_input();
+    EXPECT_EQ(pc->read_key(), "k");
+    pc->video.fill(make_cell(' ', 0x1E));
+    pc->present();
+    for (int r = 5; r < 15; ++r)
+      for (int c = 10; c < 40; ++c) pc->video[static_cast<std::size_t>(r * kScreenCols + c)] = make_cell(' ', 0x40);
+    pc->present();
+    pc->restore();
+    const std::string frame = pty.read_until("\x1b[?1049l");
+    EXPECT_EQ(frame.find("\x1b[41m\x1b[32;6;11;15;40$x") != std::string::npos, reply.find(";28") != std::string::npos);
+    EXPECT_EQ(frame.find("$x") == std::string::npos, reply.find(";28") == std::string::npos);
+  }
+}
+
 TEST_F(RealPlatformOnPty, MonochromeFromTheEnvironment) {
   auto pc = open({"xterm-256color", "", "1"});
   ASSERT_TRUE(pc);

@@ -665,6 +665,65 @@ TEST(ScreenWriter, RunsOfOneGlyphAreRepeatedWhereTheTerminalHasRep) {
   }
 }
 
+// Where the terminal fills rectangles, each step of a window's explode is one fill of what it
+// adds to the box; elsewhere it is erased row by row. Either way the terminal shows every step
+// of the explode and of the implode.
+TEST(ScreenWriter, WindowStepsAreRectangleFillsWhereTheTerminalHasThem) {
+  struct Box {
+    int top, left, bottom, right;  // 1-based, as the fill's parameters
+  };
+  // The credits screen: rows 10-18, columns 15-64, growing from its centre; the last step adds
+  // only its right column.
+  const Box boxes[] = {{13, 36, 15, 42}, {12, 33, 16, 45}, {11, 30, 17, 48}, {10, 27, 18, 51}, {10, 24, 18, 54},
+                       {10, 21, 18, 57}, {10, 18, 18, 60}, {10, 15, 18, 63}, {10, 64, 18, 64}};
+  std::size_t bytes[2] = {0, 0};
+  for (TerminalFamily family : {TerminalFamily::vt420, TerminalFamily::xterm}) {
+    SCOPED_TRACE(family_name(family));
+    FakePlatform pc;
+    Screen s(pc);
+    pc.video.fill(make_cell(' ', 0x10));
+    for (int r = 3; r < 23; ++r) direct_write(s, r, 2 * r + 1, "Vardenholm", 0x10);
+    Rig rig(ColourDepth::ansi16, 25, 80, Charset::utf8, family);
+    rig.cells = pc.video;
+    rig.frame();
+    pc.frames.clear();
+    open_window(s, 10, 15, 9, 50, 4, 2, 2, 60);
+    std::vector<std::string> steps;
+    for (const FakePlatform::Frame& f : pc.frames) {
+      rig.cells = f.video;
+      const std::string out = rig.frame();
+      rig.expect_shown();
+      if (!out.empty()) steps.push_back(out);
+      bytes[family == TerminalFamily::vt420 ? 0 : 1] += out.size();
+    }
+    ASSERT_EQ(steps.size(), std::size(boxes));
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      const Box& b = boxes[k];
+      const std::string fill = "\x1b[32;" + std::to_string(b.top) + ";" + std::to_string(b.left) + ";" +
+                               std::to_string(b.bottom) + ";" + std::to_string(b.right) + "$x";
+      if (family == TerminalFamily::vt420) {
+        EXPECT_EQ(steps[k], (k == 0 ? "\x1b[40m" : "") + fill) << k;
+      } else {
+        EXPECT_EQ(steps[k].find("$x"), std::string::npos) << k;
+      }
+    }
+    rig.cells = pc.video;  // the frame and the shadow
+    rig.frame();
+    rig.expect_shown();
+    pc.frames.clear();
+    close_window(s, -1);
+    for (const FakePlatform::Frame& f : pc.frames) {
+      rig.cells = f.video;
+      rig.frame();
+      rig.expect_shown();
+    }
+    rig.cells = pc.video;
+    rig.frame();
+    rig.expect_shown();
+  }
+  EXPECT_LT(bytes[0] * 2, bytes[1]);
+}
+
 TEST(ScreenWriter, AScreenClearedToOneColourIsOneErase) {
   for (TerminalFamily family : kFamilies) {
     SCOPED_TRACE(family_name(family));
@@ -681,7 +740,7 @@ TEST(ScreenWriter, AScreenClearedToOneColourIsOneErase) {
       EXPECT_GT(first.size(), 2000u);  // every blue cell written
       EXPECT_GT(cleared.size(), 2000u);
     } else {
-      EXPECT_EQ(first, family == TerminalFamily::xterm ? "\x1b[?25l\x1b[0;44m\x1b[2J" : "\x1b[?25l\x1b[0;44m\x1b[2J\x1b[H");
+      EXPECT_EQ(first, family != TerminalFamily::linux_console ? "\x1b[?25l\x1b[0;44m\x1b[2J" : "\x1b[?25l\x1b[0;44m\x1b[2J\x1b[H");
       EXPECT_EQ(cleared, "\x1b[40m\x1b[2J");
     }
   }
