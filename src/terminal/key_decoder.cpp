@@ -690,9 +690,9 @@ void KeyDecoder::reply(unsigned char final_byte, const CsiParams& p, std::vector
     decrpm_2026_ = static_cast<int>(p.get(1, 0));
   } else if (p.marker == '?' && final_byte == 'c') {
     da1_seen_ = true;
-    // A VT100's reply (1 or 6 first) lists options, not features: its 28 would mean nothing.
-    // From 61 on the first number is a level and the rest features.
-    constexpr long kFirstFeatureLevel = 61;
+    // Rectangles came with the VT420 (level 64). xterm set to a lower level lists them too but
+    // ignores the fill; a VT100's reply (1 or 6 first) lists options, not features.
+    constexpr long kFirstFeatureLevel = 64;
     constexpr long kRectangularEditing = 28;
     if (p.get(0, 0) >= kFirstFeatureLevel) {
       for (std::size_t i = 1; i < p.size(); ++i) {

@@ -82,7 +82,7 @@ class KeyDecoder {
   // True once a primary device attributes reply (CSI ? ... c) has come; terminals answer queries
   // in order, so a DECRQM sent before DA1 that has no reply by then will get none.
   bool primary_attributes_seen() const { return da1_seen_; }
-  // True when that reply, one of a level (first parameter 61 and up), lists rectangular
+  // True when that reply, of a VT420 or later (first parameter 64 and up), lists rectangular
   // editing (28): the terminal fills a rectangle (DECFRA) in the current rendition.
   bool rectangular_editing_reported() const { return rectangular_editing_; }
   // The platform switched mouse reporting on or off (Options::mouse_reporting).

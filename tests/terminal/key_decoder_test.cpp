@@ -789,16 +789,19 @@ TEST(KeyDecoder, SynchronizedOutputReply) {
   EXPECT_TRUE(out.empty());
 }
 
-// Rectangular editing (28) counts only in a VT220-or-later reply, where the parameters after
-// the level are features; in a VT100's reply they are options.
+// Rectangular editing (28) counts only in the reply of a VT420 or later: xterm set to a VT220
+// or VT340 lists it and ignores the fill; in a VT100's reply the numbers are options.
 TEST(KeyDecoder, RectangularEditingFromTheDeviceAttributes) {
   struct R {
     std::string reply;
     bool rectangles;
   };
   const R cases[] = {
-      {E + "[?64;1;2;6;9;15;16;17;18;21;22;28c", true},  // xterm at its default VT420 level
-      {E + "[?61;4;6;7;14;21;22;23;24;28;32;42c", true},
+      {E + "[?64;1;2;6;9;15;16;17;18;21;22;28c", true},  // xterm 379 at its default VT420 level
+      {E + "[?65;1;2;6;9;15;16;17;18;21;22;28c", true},  // xterm -ti vt525
+      {E + "[?63;1;2;4;6;9;15;16;22;28c", false},        // xterm -ti vt340
+      {E + "[?62;1;2;6;9;15;16;22;28c", false},          // xterm -ti vt220
+      {E + "[?63;1;2;3;4;6;7;15;18;22;29c", false},      // mlterm 3.9
       {E + "[?65;1;9c", false},
       {E + "[?62;22c", false},
       {E + "[?1;2c", false},
