@@ -121,7 +121,7 @@ void RealPlatform::pump() {
   if (!writer_.synchronized_output && decoder_->sync_output_reported()) writer_.synchronized_output = true;
   if (!writer_.repeat_character && decoder_->first_cursor_report_column() == kRepeatProbeColumn)
     writer_.repeat_character = true;
-  if (!writer_.fill_rectangles && decoder_->rectangular_editing_reported()) writer_.fill_rectangles = true;
+  if (!writer_.rectangle_editing && decoder_->rectangular_editing_reported()) writer_.rectangle_editing = true;
   // Behind the size notice the form cannot be seen: what is typed or clicked there is not taken,
   // but Ctrl C and Esc end the run, as the notice says.
   if (screen_hidden()) {

@@ -237,6 +237,19 @@ std::string fill_rectangle_bytes(const Rect& r) {
          std::to_string(r.bottom + 1) + ';' + std::to_string(r.right + 1) + "$x";
 }
 
+// DECCRA: the cells of column `from`, rows top .. bottom, copied with their renditions to the
+// same rows of column `to`. The cursor does not move.
+struct ColumnCopy {
+  int top, bottom, from, to;
+};
+
+std::string copy_column_bytes(const ColumnCopy& c) {
+  const std::string top = std::to_string(c.top + 1);
+  const std::string bottom = std::to_string(c.bottom + 1);
+  return "\x1b[" + top + ';' + std::to_string(c.from + 1) + ';' + bottom + ';' + std::to_string(c.from + 1) + ";1;" +
+         top + ';' + std::to_string(c.to + 1) + ";1$v";
+}
+
 // Writes cells, keeping the view in step with what the bytes do to the terminal.
 class Painter {
  public:
@@ -357,7 +370,7 @@ class Painter {
   // reversed nor bold.
   bool fill_shows(const Look& want) const {
     const Rendition& r = want.style;
-    return options_.fill_rectangles && want.glyph == 32 && r.fg == kAny && r.underline == 0 && r.reverse == 0 &&
+    return options_.rectangle_editing && want.glyph == 32 && r.fg == kAny && r.underline == 0 && r.reverse == 0 &&
            r.bold != 1 && r.bg != kAny && r.bg != kDefault;
   }
 
@@ -411,18 +424,21 @@ void fill_rectangles(const std::array<Look, kScreenCells>& wants, TerminalView& 
       const Look& want = wants[at(row, col)];
       if (view.looks[at(row, col)] == want || !painter.fill_shows(want)) continue;
       // As wide as the run of that look on this row goes, to its last change; as deep as the
-      // rows below hold the look over that width, to the last row that changes.
+      // rows below hold the look over that width, to the last row where it changes. A cell that
+      // is to change to something else may be filled too: it is drawn after the fill (a title
+      // across the column of an implode, say).
       int right = col;
       while (right + 1 < kScreenCols && wants[at(row, right + 1)] == want) ++right;
       while (view.looks[at(row, right)] == want) --right;
+      auto to_fill = [&](int r, int c) { return wants[at(r, c)] == want && !(view.looks[at(r, c)] == want); };
       auto holds = [&](int r) {
         for (int c = col; c <= right; ++c)
-          if (!(wants[at(r, c)] == want)) return false;
+          if (!(wants[at(r, c)] == want) && view.looks[at(r, c)] == wants[at(r, c)]) return false;
         return true;
       };
       auto changes = [&](int r) {
         for (int c = col; c <= right; ++c)
-          if (!(view.looks[at(r, c)] == want)) return true;
+          if (to_fill(r, c)) return true;
         return false;
       };
       int bottom = row;
@@ -434,12 +450,12 @@ void fill_rectangles(const std::array<Look, kScreenCells>& wants, TerminalView& 
       std::size_t by_rows = 0;
       for (int r = row; r <= bottom; ++r) {
         for (int c = col; c <= right;) {
-          if (view.looks[at(r, c)] == want) {
+          if (!to_fill(r, c)) {
             ++c;
             continue;
           }
           int n = 0;
-          while (c + n <= right && !(view.looks[at(r, c + n)] == want)) ++n;
+          while (c + n <= right && to_fill(r, c + n)) ++n;
           const std::size_t back = n <= 3 ? static_cast<std::size_t>(n) : csi_count(n, 'D').size();
           by_rows += 1 + back + std::min(static_cast<std::size_t>(n), csi_count(n, 'X').size());
           c += n;
@@ -451,6 +467,52 @@ void fill_rectangles(const std::array<Look, kScreenCells>& wants, TerminalView& 
       col = right;
     }
   }
+}
+
+// Where the terminal copies rectangles: a column of changes that another column of the frame
+// repeats over the same rows (the two sides of a window's frame) is copied from it once the rest
+// is drawn, rather than drawn a cell at a time. The copied cells count as drawn from here on.
+std::vector<ColumnCopy> plan_column_copies(const std::array<Look, kScreenCells>& wants, TerminalView& view,
+                                           const WriterOptions& options) {
+  auto at = [](int row, int col) { return static_cast<std::size_t>(row * kScreenCols + col); };
+  std::vector<ColumnCopy> copies;
+  // Cells a copy reads, and cells it writes: neither may be the other's.
+  std::array<bool, kScreenCells> read{};
+  std::array<bool, kScreenCells> written{};
+  for (int col = 0; col < kScreenCols; ++col) {
+    for (int row = 0; row < kScreenRows; ++row) {
+      if (view.looks[at(row, col)] == wants[at(row, col)] || read[at(row, col)]) continue;
+      int bottom = row;
+      while (bottom + 1 < kScreenRows && !(view.looks[at(bottom + 1, col)] == wants[at(bottom + 1, col)]) &&
+             !read[at(bottom + 1, col)])
+        ++bottom;
+      // The longest stretch of the run that another column repeats over the same rows.
+      ColumnCopy best{0, -1, 0, col};
+      for (int from = 0; from < kScreenCols; ++from) {
+        if (from == col) continue;
+        for (int r = row; r <= bottom; ++r) {
+          int end = r;
+          while (end <= bottom && wants[at(end, from)] == wants[at(end, col)] && !written[at(end, from)]) ++end;
+          if (end - r > best.bottom - best.top + 1) best = {r, end - 1, from, col};
+          r = end;
+        }
+      }
+      // Drawn a cell at a time: each a line feed and a step back, and its glyph.
+      std::size_t drawn = 0;
+      for (int r = best.top; r <= best.bottom; ++r)
+        drawn += 2 + (options.charset == Charset::utf8 ? cp437_utf8(wants[at(r, col)].glyph).size() : 1);
+      if (best.bottom >= best.top && copy_column_bytes(best).size() < drawn) {
+        copies.push_back(best);
+        for (int r = best.top; r <= best.bottom; ++r) {
+          read[at(r, best.from)] = true;
+          written[at(r, col)] = true;
+          view.looks[at(r, col)] = wants[at(r, col)];
+        }
+      }
+      row = bottom;
+    }
+  }
+  return copies;
 }
 
 // The look that most cells of the frame are to have, when an erase can give it.
@@ -555,7 +617,11 @@ std::string write_frame(TerminalView& view, const FrameInput& frame, const Write
     painter.erase_screen(wants[0]);
   }
 
-  if (options.fill_rectangles) fill_rectangles(wants, view, painter);
+  std::vector<ColumnCopy> copies;
+  if (options.rectangle_editing) {
+    fill_rectangles(wants, view, painter);
+    copies = plan_column_copies(wants, view, options);
+  }
 
   // What changes, as segments of a row: a run of cells erased at once, or cells drawn one by one.
   struct Segment {
@@ -642,6 +708,9 @@ std::string write_frame(TerminalView& view, const FrameInput& frame, const Write
       paint(segments[best]);
     }
   }
+
+  // Now that what they copy is drawn.
+  for (const ColumnCopy& c : copies) cells_out += copy_column_bytes(c);
 
   // Between frames G0 is ASCII again, for whatever else is written to the terminal.
   if (view.dec_graphics) {

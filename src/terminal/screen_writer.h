@@ -33,9 +33,10 @@ struct WriterOptions {
   bool erase_fills_background = true;
   // The terminal repeats the character before on REP (CSI n b): it said so at start-up.
   bool repeat_character = false;
-  // The terminal fills a rectangle with a character in the current rendition (DECFRA): its
-  // device attributes listed rectangular editing at start-up.
-  bool fill_rectangles = false;
+  // The terminal fills a rectangle with a character in the current rendition (DECFRA) and
+  // copies one, characters and renditions (DECCRA): its device attributes listed rectangular
+  // editing at start-up.
+  bool rectangle_editing = false;
   // The locale's charset. Outside UTF-8, lines and corners go through the DEC special graphics
   // set and the rest through the charset or an ASCII look-alike.
   Charset charset = Charset::utf8;

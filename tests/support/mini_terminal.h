@@ -38,7 +38,7 @@ inline void set_family(WriterOptions& options, TerminalFamily f) {
   options.erase_fills_background = f != TerminalFamily::screen;
   // The xterm families answer the platform's REP probe as having it; the others as not.
   options.repeat_character = f == TerminalFamily::xterm || f == TerminalFamily::vt420;
-  options.fill_rectangles = f == TerminalFamily::vt420;
+  options.rectangle_editing = f == TerminalFamily::vt420;
 }
 
 inline const char* family_name(TerminalFamily f) {
@@ -313,6 +313,10 @@ struct MiniTerminal {
         fill_rectangle(params);
         return;
       }
+      if (inter == "$" && final == 'v' && !priv) {
+        copy_rectangle(params);
+        return;
+      }
       error("unexpected CSI " + params + inter + final);
       return;
     }
@@ -389,6 +393,34 @@ struct MiniTerminal {
     for (int r = top; r <= bottom; ++r)
       for (int c = left; c <= right; ++c)
         cells[static_cast<std::size_t>(r * cols + c)] = Glyph{static_cast<char32_t>(ch), fg, bg, bold, underline, reverse};
+  }
+
+  // DECCRA: Pts ; Pls ; Pbs ; Prs ; Pps ; Ptd ; Pld ; Ppd, 1-based and inclusive, page 1 only:
+  // characters and renditions as they were before the copy; the cursor stays.
+  void copy_rectangle(const std::string& params) {
+    if (family != TerminalFamily::vt420) {
+      error("DECCRA where the family has none");
+      return;
+    }
+    const auto p = split(params);
+    if (p.size() != 8 || number(p[4], 1) != 1 || number(p[7], 1) != 1) {
+      error("DECCRA other than of page 1 with 8 parameters: " + params);
+      return;
+    }
+    const int top = number(p[0], 1) - 1, left = number(p[1], 1) - 1;
+    const int bottom = number(p[2], rows) - 1, right = number(p[3], cols) - 1;
+    const int to_top = number(p[5], 1) - 1, to_left = number(p[6], 1) - 1;
+    if (top > bottom || left > right || bottom >= rows || right >= cols || to_top + bottom - top >= rows ||
+        to_left + right - left >= cols) {
+      error("DECCRA outside the screen: " + params);
+      return;
+    }
+    note_drawing(false);
+    const std::vector<Glyph> before = cells;
+    for (int r = top; r <= bottom; ++r)
+      for (int c = left; c <= right; ++c)
+        cells[static_cast<std::size_t>((to_top + r - top) * cols + to_left + c - left)] =
+            before[static_cast<std::size_t>(r * cols + c)];
   }
 
   void sgr(const std::string& params) {

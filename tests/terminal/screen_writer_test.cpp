@@ -311,6 +311,17 @@ TEST(ScreenWriter, RandomFramesKeepTheTerminalInStep) {
           for (int k = 0; k < len && c + k < kScreenCols; ++k) rig.cells[static_cast<std::size_t>(r * kScreenCols + c + k)] = blank;
         }
         if (pick(30) == 0) rig.cells.fill(make_cell(' ', attrs[pick(static_cast<int>(sizeof attrs))]));
+        // A stretch of one column repeated in another, as a window's two sides are.
+        if (pick(4) == 0) {
+          const int from = pick(kScreenCols), to = pick(kScreenCols), top = pick(kScreenRows);
+          const int len = 1 + pick(kScreenRows - top);
+          const std::uint8_t attr = attrs[pick(static_cast<int>(sizeof attrs))];
+          for (int k = 0; k < len; ++k) {
+            const auto ch = static_cast<std::uint8_t>(pick(2) == 0 ? 0xBA : pick(256));
+            rig.cells[static_cast<std::size_t>((top + k) * kScreenCols + from)] = make_cell(ch, attr);
+            rig.cells[static_cast<std::size_t>((top + k) * kScreenCols + to)] = make_cell(ch, attr);
+          }
+        }
         const int before = rig.term.drawn_under_shown_cursor;
         const std::string out = rig.frame();
         if (family == TerminalFamily::linux_console && rig.term.drawn_under_shown_cursor != before) ADD_FAILURE() << testing::PrintToString(out);
@@ -665,9 +676,10 @@ TEST(ScreenWriter, RunsOfOneGlyphAreRepeatedWhereTheTerminalHasRep) {
   }
 }
 
-// Where the terminal fills rectangles, each step of a window's explode is one fill of what it
-// adds to the box; elsewhere it is erased row by row. Either way the terminal shows every step
-// of the explode and of the implode.
+// Where the terminal has rectangle editing, each step of a window's explode is one fill of what
+// it adds to the box, and one side of the frame a copy of the other; elsewhere they are erased
+// row by row and drawn. Either way the terminal shows every step of the explode and of the
+// implode.
 TEST(ScreenWriter, WindowStepsAreRectangleFillsWhereTheTerminalHasThem) {
   struct Box {
     int top, left, bottom, right;  // 1-based, as the fill's parameters
@@ -708,8 +720,11 @@ TEST(ScreenWriter, WindowStepsAreRectangleFillsWhereTheTerminalHasThem) {
       }
     }
     rig.cells = pc.video;  // the frame and the shadow
-    rig.frame();
+    const std::string framed = rig.frame();
     rig.expect_shown();
+    // One side of the frame is copied from the other once that is drawn.
+    EXPECT_EQ(framed.find("\x1b[11;64;17;64;1;11;15;1$v") != std::string::npos, family == TerminalFamily::vt420);
+    EXPECT_EQ(framed.find("$v") == std::string::npos, family == TerminalFamily::xterm);
     pc.frames.clear();
     close_window(s, -1);
     for (const FakePlatform::Frame& f : pc.frames) {
