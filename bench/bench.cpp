@@ -2,8 +2,9 @@
 // bytes sent per typed letter and per field change, CPU time and wake-ups while idle at a
 // prompt, time to the first frame, peak memory; over a whole run (start, notices, the 20 values
 // typed, save, quit, closing screens) the bytes until the form is shown, the bytes of the run and
-// its largest 10 ms burst; and, where dialog is installed, the per-key figures for
-// `dialog --form`. Run on demand: `./dev.sh bench`.
+// its largest 10 ms burst, once as xterm and once as a terminal without rectangle editing; and,
+// where dialog is installed, the same figures for `dialog --form`. Run on demand:
+// `./dev.sh bench`.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -37,13 +38,19 @@ struct Chunk {
 };
 std::vector<Chunk> g_chunks;
 
+// The device attributes the bench answers with: xterm 379's at its default VT420 level, which
+// list rectangular editing (28), or VTE's (GNOME Terminal), which do not.
+constexpr std::string_view kXtermAttributes = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+constexpr std::string_view kVteAttributes = "\x1b[?65;1;9c";
+std::string_view g_attributes = kXtermAttributes;
+
 // Answers the program's start-up questions as xterm does: synchronized output not known, the
 // REP probe's glyph repeated (the cursor in column 3), its device attributes.
 void answer_queries(std::string_view bytes) {
   std::string reply;
   if (bytes.find("\x1b[?2026$p") != std::string_view::npos) reply += "\x1b[?2026;0$y";
   if (bytes.find("\x1b[6n") != std::string_view::npos) reply += "\x1b[1;3R";
-  if (bytes.find("\x1b[c") != std::string_view::npos) reply += "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+  if (bytes.find("\x1b[c") != std::string_view::npos) reply += g_attributes;
   if (!reply.empty() && write(g_master, reply.data(), reply.size()) < 0) std::perror("write");
 }
 
@@ -205,6 +212,23 @@ const char* const kLabels[20] = {
     "Other Network Address:",
 };
 
+// The 20 values typed a key at a time, each key once the screen is quiet again, and
+// `next_field` after each but the last; how many characters were typed.
+std::size_t type_values(const std::string& next_field) {
+  std::size_t typed = 0;
+  for (int f = 0; f < 20; ++f) {
+    for (const char* p = kValues[f]; *p; ++p, ++typed) {
+      send(std::string(1, *p));
+      drain(25);
+    }
+    if (f < 19) {
+      send(next_field);
+      drain(25);
+    }
+  }
+  return typed;
+}
+
 std::string find_in_path(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::istringstream dirs(path ? path : "/usr/bin:/bin");
@@ -259,21 +283,48 @@ void bench_dialog(const std::string& dir) {
   read_until("Tarvex", 5000);
   drain(1000);
   const std::size_t start_bytes = bytes_so_far();
-  for (int f = 0; f < 20; ++f) {
-    for (const char* p = kValues[f]; *p; ++p) {
-      send(std::string(1, *p));
-      drain(25);
-    }
-    if (f < 19) {
-      send("\x1bOB");
-      drain(25);
-    }
-  }
+  type_values("\x1bOB");
   send("\r");
   read_to_end();
   std::printf("dialog --form, start until the form: %zu bytes\n", start_bytes);
   std::printf("dialog --form, whole run:  %zu bytes\n", bytes_so_far());
   std::printf("dialog --form, largest burst (10 ms): %zu bytes\n", largest_burst());
+}
+
+struct WholeRun {
+  std::size_t start_bytes = 0, typed = 0, run_bytes = 0, burst = 0;
+  bool saved = false;
+  int status = -1;
+};
+
+// The whole run, answering with the given device attributes. Start until the form is shown;
+// the 20 values typed a key at a time (each key once the screen is quiet again), Enter after
+// each; save, quit, the closing screens, to the end.
+WholeRun whole_run(const char* program, const std::string& dir, std::string_view attributes) {
+  g_attributes = attributes;
+  WholeRun w;
+  start_program(program, dir);
+  pass_notices();
+  read_until("quit/save");
+  drain(400);
+  w.start_bytes = bytes_so_far();
+  w.typed = type_values("\r");
+  send("\x1b[21;5~");
+  read_until("SAVE");
+  drain(100);
+  send("y");
+  read_until("QUIT");
+  drain(100);
+  send("y");
+  pass_notices();
+  w.status = read_to_end();
+  w.run_bytes = bytes_so_far();
+  w.burst = largest_burst();
+  const std::string saved = dir + "/JOHN0147.APP";
+  w.saved = access(saved.c_str(), F_OK) == 0;
+  unlink(saved.c_str());
+  g_attributes = kXtermAttributes;
+  return w;
 }
 
 }  // namespace
@@ -337,39 +388,8 @@ int main(int argc, char** argv) {
   pass_notices();
   const int status = read_to_end();
 
-  // Run 2: the whole run. Start until the form is shown; the 20 values typed a key at a time
-  // (each key once the screen is quiet again), Enter after each; save, quit, the closing
-  // screens, to the end.
-  start_program(program, dir);
-  pass_notices();
-  read_until("quit/save");
-  drain(400);
-  const std::size_t start_bytes = bytes_so_far();
-  std::size_t typed = 0;
-  for (int f = 0; f < 20; ++f) {
-    for (const char* p = kValues[f]; *p; ++p, ++typed) {
-      send(std::string(1, *p));
-      drain(25);
-    }
-    if (f < 19) {
-      send("\r");
-      drain(25);
-    }
-  }
-  send("\x1b[21;5~");
-  read_until("SAVE");
-  drain(100);
-  send("y");
-  read_until("QUIT");
-  drain(100);
-  send("y");
-  pass_notices();
-  const int status2 = read_to_end();
-  const std::size_t run_bytes = bytes_so_far();
-  const std::size_t burst = largest_burst();
-  std::string saved = std::string(dir) + "/JOHN0147.APP";
-  const bool was_saved = access(saved.c_str(), F_OK) == 0;
-  unlink(saved.c_str());
+  const WholeRun with_rectangles = whole_run(program, dir, kXtermAttributes);
+  const WholeRun without_rectangles = whole_run(program, dir, kVteAttributes);
 
   std::printf("bytes per typed letter:   %zu, %zu\n", letter.size(), letter2.size());
   std::printf("bytes per field change:   %zu, %zu\n", field.size(), field2.size());
@@ -377,10 +397,13 @@ int main(int argc, char** argv) {
               idle_out.size());
   std::printf("time to first frame:      %.2f ms\n", first_frame_ms);
   std::printf("peak memory (VmHWM):     %s\n", peak.c_str());
-  std::printf("start until the form:     %zu bytes\n", start_bytes);
-  std::printf("whole run (%zu typed):    %zu bytes%s\n", typed, run_bytes, was_saved ? "" : " (no file saved!)");
-  std::printf("largest burst (10 ms):    %zu bytes\n", burst);
-  std::printf("exit status:              %d, %d\n", status, status2);
+  for (const WholeRun* w : {&with_rectangles, &without_rectangles}) {
+    std::printf("%s:\n", w == &with_rectangles ? "as xterm (rectangle editing)" : "as VTE (no rectangle editing)");
+    std::printf("  start until the form:   %zu bytes\n", w->start_bytes);
+    std::printf("  whole run (%zu typed):  %zu bytes%s\n", w->typed, w->run_bytes, w->saved ? "" : " (no file saved!)");
+    std::printf("  largest burst (10 ms):  %zu bytes\n", w->burst);
+  }
+  std::printf("exit status:              %d, %d, %d\n", status, with_rectangles.status, without_rectangles.status);
   bench_dialog(dir);
   rmdir(dir);
   return 0;
