@@ -721,8 +721,13 @@ std::string write_frame(TerminalView& view, const FrameInput& frame, const Write
   const bool want_visible = frame.cursor.visible;
   const bool moved_to_draw = repaint || painter.moved_to_draw();
   // A console that shows its cursor even hidden shows it where the program left it.
-  if (want_visible || options.linux_console)
-    painter.move_to(std::clamp(frame.cursor.row, 0, kScreenRows - 1), std::clamp(frame.cursor.col, 0, kScreenCols - 1));
+  if (want_visible || options.linux_console) {
+    const int row = std::clamp(frame.cursor.row, 0, kScreenRows - 1);
+    const int col = std::clamp(frame.cursor.col, 0, kScreenCols - 1);
+    // A blank typed over a blank: the blank again is one byte, the move right three.
+    painter.bridge_to(row, col);
+    painter.move_to(row, col);
+  }
   if (want_visible) {
     const int block = frame.cursor.start <= 3 ? 1 : 0;
     if (view.cursor_block != block) {

@@ -13,15 +13,21 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "form/field_table.h"
 #include "platform/keys.h"
+#include "screen/screen.h"
+#include "screen/window_stack.h"
+#include "support/mini_terminal.h"
 #include "support/pty.h"
 #include "terminal/tty.h"
 
 namespace nodeapp {
 namespace {
 
+using testing_support::MiniTerminal;
 using testing_support::Pty;
 using testing_support::same_modes;
+using testing_support::TerminalFamily;
 
 TEST(ClassifyTerminal, ColoursMouseAndConsoleFromTheEnvironment) {
   struct Case {
@@ -438,25 +444,49 @@ TEST_F(RealPlatformOnPty, RepeatOnlyAfterTheTerminalRepeatedTheProbe) {
   EXPECT_EQ(queries.find("\x1b[6n"), std::string::npos);
 }
 
-// Blank rectangles go as one fill only after the device attributes listed rectangular editing.
-TEST_F(RealPlatformOnPty, RectangleFillOnlyAfterTheTerminalListsIt) {
-  for (const std::string reply : {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", "\x1b[?62;22c"}) {
-    SCOPED_TRACE(testing::PrintToString(reply));
+// Rectangle fills and copies only after the device attributes listed rectangle editing at a
+// VT420's level; either way the windows of a run, opened and closed on the real clock, show
+// exactly on a terminal of that kind.
+TEST_F(RealPlatformOnPty, RectangleEditingOnlyAfterTheTerminalListsIt) {
+  struct Case {
+    std::string reply;
+    TerminalFamily family;
+  };
+  const Case cases[] = {
+      {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", TerminalFamily::vt420},  // xterm 379
+      {"\x1b[?62;1;2;6;9;15;16;22;28c", TerminalFamily::xterm},           // xterm -ti vt220
+      {"\x1b[?65;1;9c", TerminalFamily::xterm},                           // VTE
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.reply));
     auto pc = open();
     ASSERT_TRUE(pc);
     pty.read_until("\x1b[c");
-    pty.type(reply + "k");
+    pty.type("\x1b[1;3R" + c.reply + "k");
     pc->wait_input();
     EXPECT_EQ(pc->read_key(), "k");
-    pc->video.fill(make_cell(' ', 0x1E));
+    Screen s(*pc);
+    pc->video.fill(make_cell(' ', 0x10));
+    for (int r = 3; r <= 23; ++r) direct_write(s, r, 2 * r + 1, "Vardenholm", 0x10);
+    open_window(s, 4, 10, 13, 50, 1, 1, 2, -1);
+    open_window(s, 11, 20, 11, 50, 1, 1, 2, -1);
+    close_window(s, -1);
+    close_window(s, -1);
+    open_window(s, 2, 3, 22, 75, 3, 2, 2, -1);
+    draw_form(s);
+    pc->cursor = CursorState{3, 15, true, 6, 7};
     pc->present();
-    for (int r = 5; r < 15; ++r)
-      for (int c = 10; c < 40; ++c) pc->video[static_cast<std::size_t>(r * kScreenCols + c)] = make_cell(' ', 0x40);
-    pc->present();
+    const std::string bytes = pty.read_until("\x1b[?25h");
+    MiniTerminal term(25, 80);
+    term.family = c.family;
+    term.feed(bytes);
+    EXPECT_TRUE(term.errors.empty()) << term.errors.front();
+    EXPECT_LT(testing_support::first_mismatch(term, pc->video, true, ColourDepth::ansi16), 0);
+    const bool rectangles = c.family == TerminalFamily::vt420;
+    EXPECT_EQ(bytes.find("$x") != std::string::npos, rectangles);
+    EXPECT_EQ(bytes.find("$v") != std::string::npos, rectangles);
     pc->restore();
-    const std::string frame = pty.read_until("\x1b[?1049l");
-    EXPECT_EQ(frame.find("\x1b[41m\x1b[32;6;11;15;40$x") != std::string::npos, reply.find(";28") != std::string::npos);
-    EXPECT_EQ(frame.find("$x") == std::string::npos, reply.find(";28") == std::string::npos);
+    pty.read_until("\x1b[?1049l");
   }
 }
 

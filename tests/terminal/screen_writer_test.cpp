@@ -112,7 +112,8 @@ TEST(ScreenWriter, TypedLetterIsOneByteInEveryColourDepth) {
       SCOPED_TRACE(std::string(depth_name(depth)) + (sync ? " synchronized" : ""));
       Rig rig = form_rig(depth);
       rig.options.synchronized_output = sync;
-      for (char letter : std::string("HN")) {
+      // A blank typed over the field's blank changes no cell; the cursor still moves on.
+      for (char letter : std::string("H N")) {
         rig.put(4, rig.cursor.col, std::string(1, letter), 0x70);
         ++rig.cursor.col;
         EXPECT_EQ(rig.frame(), std::string(1, letter));
@@ -133,9 +134,10 @@ TEST(ScreenWriter, CursorMovesTakeTheShortestForm) {
     int row, col;
     const char* bytes;
   };
-  // From row 4, column 22 (0-based), where form_rig leaves the cursor.
+  // From row 4, column 22 (0-based), where form_rig leaves the cursor: one right passes a blank
+  // of the field in the colours set, which is cheaper written again.
   const Case cases[] = {
-      {4, 23, "\x1b[C"},          {4, 18, "\x1b[4D"},   {4, 1, "\x1b[2G"},      {5, 22, "\n"},
+      {4, 23, " "},               {4, 18, "\x1b[4D"},   {4, 1, "\x1b[2G"},      {5, 22, "\n"},
       {8, 22, "\x1b[4B"},         {0, 22, "\x1b[d"},   {0, 0, "\x1b[H"},       {5, 23, "\n\x1b[C"},
       {3, 22, "\x1bM"},           {4, 0, "\r"},               {4, 19, "\b\b\b"},   {6, 21, "\n\n\b"},   {7, 22, "\n\n\n"},
       {9, 30, "\x1b[10;31H"},     {0, 30, "\x1b[;31H"}, {20, 0, "\x1b[21H"},    {24, 79, "\x1b[25;80H"},
