@@ -419,52 +419,66 @@ class Painter {
 // look, as windows open, goes as one fill where that is shorter than erasing it row by row.
 void fill_rectangles(const std::array<Look, kScreenCells>& wants, TerminalView& view, Painter& painter) {
   auto at = [](int row, int col) { return static_cast<std::size_t>(row * kScreenCols + col); };
+  // Cells already in a rectangle that was weighed: not the start of another.
+  std::array<bool, kScreenCells> weighed{};
   for (int row = 0; row < kScreenRows; ++row) {
     for (int col = 0; col < kScreenCols; ++col) {
-      const Look& want = wants[at(row, col)];
-      if (view.looks[at(row, col)] == want || !painter.fill_shows(want)) continue;
-      // As wide as the run of that look on this row goes, to its last change; as deep as the
-      // rows below hold the look over that width, to the last row where it changes. A cell that
-      // is to change to something else may be filled too: it is drawn after the fill (a title
-      // across the column of an implode, say).
-      int right = col;
-      while (right + 1 < kScreenCols && wants[at(row, right + 1)] == want) ++right;
-      while (view.looks[at(row, right)] == want) --right;
+      const Look want = wants[at(row, col)];
+      if (view.looks[at(row, col)] == want || weighed[at(row, col)] || !painter.fill_shows(want)) continue;
       auto to_fill = [&](int r, int c) { return wants[at(r, c)] == want && !(view.looks[at(r, c)] == want); };
-      auto holds = [&](int r) {
-        for (int c = col; c <= right; ++c)
-          if (!(wants[at(r, c)] == want) && view.looks[at(r, c)] == wants[at(r, c)]) return false;
+      // A cell the fill may cover: one to show the look, or one to change to something else,
+      // which is drawn after the fill (a title across the column of an implode, say).
+      auto may_cover = [&](int r, int c) { return wants[at(r, c)] == want || !(view.looks[at(r, c)] == wants[at(r, c)]); };
+      // As far along the row as the fill may cover, then up and down as long as it may cover the
+      // whole width; then without the edges where nothing is to be filled.
+      Rect k{row, col, row, col};
+      while (k.left > 0 && may_cover(row, k.left - 1)) --k.left;
+      while (k.right + 1 < kScreenCols && may_cover(row, k.right + 1)) ++k.right;
+      auto covers_row = [&](int r) {
+        for (int c = k.left; c <= k.right; ++c)
+          if (!may_cover(r, c)) return false;
         return true;
       };
-      auto changes = [&](int r) {
-        for (int c = col; c <= right; ++c)
+      while (k.bottom + 1 < kScreenRows && covers_row(k.bottom + 1)) ++k.bottom;
+      while (k.top > 0 && covers_row(k.top - 1)) --k.top;
+      auto fills_row = [&](int r) {
+        for (int c = k.left; c <= k.right; ++c)
           if (to_fill(r, c)) return true;
         return false;
       };
-      int bottom = row;
-      while (bottom + 1 < kScreenRows && holds(bottom + 1)) ++bottom;
-      while (bottom > row && !changes(bottom)) --bottom;
-      const Rect rect{row, col, bottom, right};
+      auto fills_col = [&](int c) {
+        for (int r = k.top; r <= k.bottom; ++r)
+          if (to_fill(r, c)) return true;
+        return false;
+      };
+      while (!fills_row(k.top)) ++k.top;
+      while (!fills_row(k.bottom)) --k.bottom;
+      while (!fills_col(k.left)) ++k.left;
+      while (!fills_col(k.right)) --k.right;
       // Erasing row by row: each run of changed cells a move (a line feed and back) and an erase
       // or the blanks.
       std::size_t by_rows = 0;
-      for (int r = row; r <= bottom; ++r) {
-        for (int c = col; c <= right;) {
+      for (int r = k.top; r <= k.bottom; ++r) {
+        for (int c = k.left; c <= k.right;) {
           if (!to_fill(r, c)) {
             ++c;
             continue;
           }
           int n = 0;
-          while (c + n <= right && to_fill(r, c + n)) ++n;
+          while (c + n <= k.right && to_fill(r, c + n)) ++n;
           const std::size_t back = n <= 3 ? static_cast<std::size_t>(n) : csi_count(n, 'D').size();
           by_rows += 1 + back + std::min(static_cast<std::size_t>(n), csi_count(n, 'X').size());
           c += n;
         }
       }
-      if (bottom > row && fill_rectangle_bytes(rect).size() < by_rows) {
-        painter.fill(rect, want);
+      // A single row is erased as cheaply.
+      if (k.bottom > k.top && fill_rectangle_bytes(k).size() < by_rows) {
+        painter.fill(k, want);
+      } else {
+        for (int r = k.top; r <= k.bottom; ++r)
+          for (int c = k.left; c <= k.right; ++c)
+            if (to_fill(r, c)) weighed[at(r, c)] = true;
       }
-      col = right;
     }
   }
 }
