@@ -226,6 +226,9 @@ EightBitGlyph eight_bit_glyph(std::uint8_t glyph, const WriterOptions& options) 
   return cp437_eight_bit(glyph, options.charset);
 }
 
+// Where a cell is in the arrays of looks.
+constexpr std::size_t at(int row, int col) { return static_cast<std::size_t>(row * kScreenCols + col); }
+
 // Cells top .. bottom by left .. right (0-based, inclusive).
 struct Rect {
   int top, left, bottom, right;
@@ -383,7 +386,7 @@ class Painter {
     set_style(style);
     out_ += fill_rectangle_bytes(rect);
     for (int row = rect.top; row <= rect.bottom; ++row)
-      for (int col = rect.left; col <= rect.right; ++col) view_.looks[static_cast<std::size_t>(row * kScreenCols + col)] = want;
+      for (int col = rect.left; col <= rect.right; ++col) view_.looks[at(row, col)] = want;
   }
 
   // The whole screen blanked in the look `want` (erase_shows) by one erase (ED).
@@ -418,7 +421,6 @@ class Painter {
 // Where the terminal fills rectangles: each block of two rows or more of changed blanks in one
 // look, as windows open, goes as one fill where that is shorter than erasing it row by row.
 void fill_rectangles(const std::array<Look, kScreenCells>& wants, TerminalView& view, Painter& painter) {
-  auto at = [](int row, int col) { return static_cast<std::size_t>(row * kScreenCols + col); };
   // Cells already in a rectangle that was weighed: not the start of another.
   std::array<bool, kScreenCells> weighed{};
   for (int row = 0; row < kScreenRows; ++row) {
@@ -488,7 +490,6 @@ void fill_rectangles(const std::array<Look, kScreenCells>& wants, TerminalView& 
 // is drawn, rather than drawn a cell at a time. The copied cells count as drawn from here on.
 std::vector<ColumnCopy> plan_column_copies(const std::array<Look, kScreenCells>& wants, TerminalView& view,
                                            const WriterOptions& options) {
-  auto at = [](int row, int col) { return static_cast<std::size_t>(row * kScreenCols + col); };
   std::vector<ColumnCopy> copies;
   // Cells a copy reads, and cells it writes: neither may be the other's.
   std::array<bool, kScreenCells> read{};

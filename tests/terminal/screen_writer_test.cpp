@@ -69,6 +69,16 @@ struct Rig {
     term.feed(out);
     return out;
   }
+  // Each frame the fake PC presented, written in turn and checked shown; the bytes of each.
+  std::vector<std::string> show_frames(const std::vector<FakePlatform::Frame>& frames) {
+    std::vector<std::string> outs;
+    for (const FakePlatform::Frame& f : frames) {
+      cells = f.video;
+      outs.push_back(frame());
+      expect_shown();
+    }
+    return outs;
+  }
   void put(int r, int c, std::string_view text, std::uint8_t attr) {
     for (char ch : text)
       cells[static_cast<std::size_t>(r * kScreenCols + c++)] = make_cell(static_cast<std::uint8_t>(ch), attr);
@@ -525,11 +535,7 @@ Rig form_opened_on(TerminalFamily family, Charset charset = Charset::utf8) {
   open_window(s, 2, 3, 22, 75, 3, 2, 2, -1);
   draw_form(s);
   Rig rig(ColourDepth::ansi16, 25, 80, charset, family);
-  for (const FakePlatform::Frame& f : pc.frames) {
-    rig.cells = f.video;
-    rig.frame();
-    rig.expect_shown();
-  }
+  rig.show_frames(pc.frames);
   rig.cells = pc.video;
   rig.frame();
   rig.expect_shown();
@@ -703,10 +709,7 @@ TEST(ScreenWriter, WindowStepsAreRectangleFillsWhereTheTerminalHasThem) {
     pc.frames.clear();
     open_window(s, 10, 15, 9, 50, 4, 2, 2, 60);
     std::vector<std::string> steps;
-    for (const FakePlatform::Frame& f : pc.frames) {
-      rig.cells = f.video;
-      const std::string out = rig.frame();
-      rig.expect_shown();
+    for (const std::string& out : rig.show_frames(pc.frames)) {
       if (!out.empty()) steps.push_back(out);
       bytes[family == TerminalFamily::vt420 ? 0 : 1] += out.size();
     }
@@ -729,11 +732,7 @@ TEST(ScreenWriter, WindowStepsAreRectangleFillsWhereTheTerminalHasThem) {
     EXPECT_EQ(framed.find("$v") == std::string::npos, family == TerminalFamily::xterm);
     pc.frames.clear();
     close_window(s, -1);
-    for (const FakePlatform::Frame& f : pc.frames) {
-      rig.cells = f.video;
-      rig.frame();
-      rig.expect_shown();
-    }
+    rig.show_frames(pc.frames);
     rig.cells = pc.video;
     rig.frame();
     rig.expect_shown();
