@@ -229,6 +229,16 @@ EightBitGlyph eight_bit_glyph(std::uint8_t glyph, const WriterOptions& options) 
 // Where a cell is in the arrays of looks.
 constexpr std::size_t at(int row, int col) { return static_cast<std::size_t>(row * kScreenCols + col); }
 
+// The look a cell is to have on the terminal. The Linux console draws its cursor in the
+// foreground of the cell under it, so there a blank keeps its foreground: an untouched field
+// shows the cursor in the field's colour, not in that of whatever was erased last.
+Look frame_look(Cell cell, bool blink_visible, const WriterOptions& options) {
+  Look look = cell_look(cell, blink_visible, options.colour);
+  if (options.linux_console && options.colour != ColourDepth::monochrome && look.style.fg == kAny)
+    look.style.fg = static_cast<std::int8_t>(cell_attr(cell) & 0x0F);
+  return look;
+}
+
 // Cells top .. bottom by left .. right (0-based, inclusive).
 struct Rect {
   int top, left, bottom, right;
@@ -354,7 +364,9 @@ class Painter {
   // the erase gives.
   bool erase_shows(const Look& want) const {
     const Rendition& r = want.style;
-    return want.glyph == 32 && r.fg == kAny && r.underline == 0 && r.reverse == 0 && r.bold != 1 &&
+    // The console's erased cells take the current foreground too, which set_style gives them.
+    return want.glyph == 32 && (r.fg == kAny || options_.linux_console) && r.underline == 0 && r.reverse == 0 &&
+           r.bold != 1 &&
            (options_.erase_fills_background || r.bg == kDefault);
   }
 
@@ -420,10 +432,11 @@ class Painter {
 
 // Where the terminal fills rectangles: each block of two rows or more of changed blanks in one
 // look, as windows open, goes as one fill where that is shorter than erasing it row by row.
-void fill_rectangles(const std::array<Look, kScreenCells>& wants, TerminalView& view, Painter& painter) {
+void fill_rectangles(const std::array<Look, kScreenCells>& wants, int shown_rows, TerminalView& view,
+                     Painter& painter) {
   // Cells already in a rectangle that was weighed: not the start of another.
   std::array<bool, kScreenCells> weighed{};
-  for (int row = 0; row < kScreenRows; ++row) {
+  for (int row = 0; row < shown_rows; ++row) {
     for (int col = 0; col < kScreenCols; ++col) {
       const Look want = wants[at(row, col)];
       if (view.looks[at(row, col)] == want || weighed[at(row, col)] || !painter.fill_shows(want)) continue;
@@ -441,7 +454,7 @@ void fill_rectangles(const std::array<Look, kScreenCells>& wants, TerminalView& 
           if (!may_cover(r, c)) return false;
         return true;
       };
-      while (k.bottom + 1 < kScreenRows && covers_row(k.bottom + 1)) ++k.bottom;
+      while (k.bottom + 1 < shown_rows && covers_row(k.bottom + 1)) ++k.bottom;
       while (k.top > 0 && covers_row(k.top - 1)) --k.top;
       auto fills_row = [&](int r) {
         for (int c = k.left; c <= k.right; ++c)
@@ -488,17 +501,17 @@ void fill_rectangles(const std::array<Look, kScreenCells>& wants, TerminalView& 
 // Where the terminal copies rectangles: a column of changes that another column of the frame
 // repeats over the same rows (the two sides of a window's frame) is copied from it once the rest
 // is drawn, rather than drawn a cell at a time. The copied cells count as drawn from here on.
-std::vector<ColumnCopy> plan_column_copies(const std::array<Look, kScreenCells>& wants, TerminalView& view,
-                                           const WriterOptions& options) {
+std::vector<ColumnCopy> plan_column_copies(const std::array<Look, kScreenCells>& wants, int shown_rows,
+                                           TerminalView& view, const WriterOptions& options) {
   std::vector<ColumnCopy> copies;
   // Cells a copy reads, and cells it writes: neither may be the other's.
   std::array<bool, kScreenCells> read{};
   std::array<bool, kScreenCells> written{};
   for (int col = 0; col < kScreenCols; ++col) {
-    for (int row = 0; row < kScreenRows; ++row) {
+    for (int row = 0; row < shown_rows; ++row) {
       if (view.looks[at(row, col)] == wants[at(row, col)] || read[at(row, col)]) continue;
       int bottom = row;
-      while (bottom + 1 < kScreenRows && !(view.looks[at(bottom + 1, col)] == wants[at(bottom + 1, col)]) &&
+      while (bottom + 1 < shown_rows && !(view.looks[at(bottom + 1, col)] == wants[at(bottom + 1, col)]) &&
              !read[at(bottom + 1, col)])
         ++bottom;
       // The longest stretch of the run that another column repeats over the same rows.
@@ -530,10 +543,12 @@ std::vector<ColumnCopy> plan_column_copies(const std::array<Look, kScreenCells>&
   return copies;
 }
 
-// The look that most cells of the frame are to have, when an erase can give it.
-std::optional<Look> most_common_erasable(const std::array<Look, kScreenCells>& wants, const Painter& painter) {
+// The look that most shown cells of the frame are to have, when an erase can give it.
+std::optional<Look> most_common_erasable(const std::array<Look, kScreenCells>& wants, int shown_rows,
+                                         const Painter& painter) {
   std::vector<std::pair<Look, int>> counts;
-  for (const Look& l : wants) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(shown_rows * kScreenCols); ++i) {
+    const Look& l = wants[i];
     if (!painter.erase_shows(l)) continue;
     auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == l; });
     if (it == counts.end()) {
@@ -598,21 +613,26 @@ bool screen_blinks(const std::array<Cell, kScreenCells>& cells, ColourDepth colo
 }
 
 std::string write_frame(TerminalView& view, const FrameInput& frame, const WriterOptions& options) {
-  if (frame.term_rows < kScreenRows || frame.term_cols < kScreenCols) return write_notice(view, frame, options);
+  if (frame.term_rows < kFewestShownRows || frame.term_cols < kScreenCols) return write_notice(view, frame, options);
 
+  // A terminal of 24 rows shows the first 24; row 25 is never drawn.
+  const int shown_rows = std::min(frame.term_rows, kScreenRows);
+  const auto shown_end = static_cast<std::ptrdiff_t>(shown_rows * kScreenCols);
   std::array<Look, kScreenCells> wants;
-  for (std::size_t i = 0; i < wants.size(); ++i) wants[i] = cell_look(frame.cells[i], frame.blink_visible, options.colour);
-  // On a terminal of exactly 80 x 25 the whole screen can be erased in one colour (ED) and a
-  // line to its end (EL); on a larger one that would colour what lies outside the screen.
-  const bool exact_size = frame.term_rows == kScreenRows && frame.term_cols == kScreenCols;
+  for (std::size_t i = 0; i < wants.size(); ++i) wants[i] = frame_look(frame.cells[i], frame.blink_visible, options);
+  // Where the terminal is exactly as large as what it shows (80 x 25, or 80 x 24) the whole
+  // screen can be erased in one colour (ED) and a line to its end (EL); on a larger one that
+  // would colour what lies outside the screen.
+  const bool exact_size = frame.term_rows == shown_rows && frame.term_cols == kScreenCols;
 
   std::string cells_out;
   Painter painter(view, options, frame.term_cols, cells_out);
-  const bool one_look = std::all_of(wants.begin(), wants.end(), [&](const Look& l) { return l == wants[0]; });
+  const bool one_look =
+      std::all_of(wants.begin(), wants.begin() + shown_end, [&](const Look& l) { return l == wants[0]; });
   const bool repaint = !view.painted || view.notice || view.rows != frame.term_rows || view.cols != frame.term_cols;
   if (repaint) {
     // Cleared in the look most cells are to have, where an erase can give it.
-    const std::optional<Look> base = exact_size ? most_common_erasable(wants, painter) : std::nullopt;
+    const std::optional<Look> base = exact_size ? most_common_erasable(wants, shown_rows, painter) : std::nullopt;
     const Rendition sgr = base ? merged(Rendition{}, base->style) : Rendition{};
     cells_out += "\x1b[" + sgr_params_from_reset(sgr, options.colour) + "m\x1b[2J";
     // Whatever ran before may have left G0 on another set.
@@ -627,15 +647,15 @@ std::string write_frame(TerminalView& view, const FrameInput& frame, const Write
     view.cursor_row = -1;  // a resize may have moved it
     view.cursor_col = -1;
   } else if (one_look && exact_size && painter.erase_shows(wants[0]) && view.sgr &&
-             std::count(view.looks.begin(), view.looks.end(), wants[0]) < kScreenCells - kScreenCols) {
+             std::count(view.looks.begin(), view.looks.begin() + shown_end, wants[0]) < shown_end - kScreenCols) {
     // The whole screen cleared to one colour.
     painter.erase_screen(wants[0]);
   }
 
   std::vector<ColumnCopy> copies;
   if (options.rectangle_editing) {
-    fill_rectangles(wants, view, painter);
-    copies = plan_column_copies(wants, view, options);
+    fill_rectangles(wants, shown_rows, view, painter);
+    copies = plan_column_copies(wants, shown_rows, view, options);
   }
 
   // What changes, as segments of a row: a run of cells erased at once, or cells drawn one by one.
@@ -645,7 +665,7 @@ std::string write_frame(TerminalView& view, const FrameInput& frame, const Write
     bool to_line_end;
   };
   std::vector<Segment> segments;
-  for (int row = 0; row < kScreenRows; ++row) {
+  for (int row = 0; row < shown_rows; ++row) {
     int col = 0;
     while (col < kScreenCols) {
       const auto i = static_cast<std::size_t>(row * kScreenCols + col);
@@ -737,7 +757,7 @@ std::string write_frame(TerminalView& view, const FrameInput& frame, const Write
   const bool moved_to_draw = repaint || painter.moved_to_draw();
   // A console that shows its cursor even hidden shows it where the program left it.
   if (want_visible || options.linux_console) {
-    const int row = std::clamp(frame.cursor.row, 0, kScreenRows - 1);
+    const int row = std::clamp(frame.cursor.row, 0, shown_rows - 1);
     const int col = std::clamp(frame.cursor.col, 0, kScreenCols - 1);
     // A blank typed over a blank: the blank again is one byte, the move right three.
     painter.bridge_to(row, col);

@@ -231,8 +231,12 @@ struct MiniTerminal {
     typing_row = -1;
   }
 
-  // An erased cell: a blank in the current background (bce), or in the default one.
-  Glyph erased() const { return Glyph{U' ', fg, family == TerminalFamily::screen ? -1 : bg, false, false, false}; }
+  // An erased cell: a blank in the current background (bce), or in the default one; it keeps
+  // the current foreground, in which the console draws the cursor over it (bold as bright).
+  Glyph erased() const {
+    const bool bright = family == TerminalFamily::linux_console && bold && fg >= 0 && fg < 8;
+    return Glyph{U' ', bright ? fg + 8 : fg, family == TerminalFamily::screen ? -1 : bg, false, false, false};
+  }
 
   void erase(int r, int from, int to) {
     note_drawing(false);
@@ -525,15 +529,16 @@ inline bool cell_shown(const MiniTerminal& t, Cell cell, int r, int c, bool blin
   }
   const char32_t cp = (ch == 0 || hidden) ? U' ' : cp437_to_unicode(ch);
   bool ok = shows(g.cp, cp, t.charset, dec_set) && g.bg == expected_colour((a >> 4) & 7, depth) && !g.bold && !g.underline && !g.reverse;
-  if (ok && cp != U' ') ok = g.fg == expected_colour(a & 15, depth);
+  // The console draws the cursor in a cell's foreground: there a blank's counts too.
+  if (ok && (cp != U' ' || t.family == TerminalFamily::linux_console)) ok = g.fg == expected_colour(a & 15, depth);
   return ok;
 }
 
-// The first cell (row * 80 + col) of the 80 x 25 corner that does not show what the cells say;
-// -1 when all do.
+// The first cell (row * 80 + col) of the 80 x 25 corner (80 x 24 on a terminal of 24 rows) that
+// does not show what the cells say; -1 when all do.
 inline int first_mismatch(const MiniTerminal& t, const std::array<Cell, kScreenCells>& cells, bool blink_visible,
                           ColourDepth depth) {
-  for (int r = 0; r < kScreenRows; ++r) {
+  for (int r = 0; r < std::min(t.rows, kScreenRows); ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
       if (!cell_shown(t, cells[static_cast<std::size_t>(r * kScreenCols + c)], r, c, blink_visible, depth))
         return r * kScreenCols + c;

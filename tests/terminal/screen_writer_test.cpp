@@ -89,7 +89,8 @@ struct Rig {
     EXPECT_EQ(mismatches(term, cells, blink_visible, options.colour), 0);
     EXPECT_EQ(term.cursor_visible, cursor.visible);
     if (cursor.visible) {
-      EXPECT_EQ(term.row, cursor.row);
+      // On a terminal of 24 rows a cursor on row 25 stands on row 24.
+      EXPECT_EQ(term.row, std::min(cursor.row, term.rows - 1));
       EXPECT_EQ(term.col, cursor.col);
     }
     EXPECT_EQ(term.sync_depth, 0);
@@ -315,7 +316,7 @@ TEST(ScreenWriter, RandomFramesKeepTheTerminalInStep) {
         if (pick(10) == 0) rig.cursor.visible = !rig.cursor.visible;
         if (pick(10) == 0) rig.cursor.start = rig.cursor.start == 0 ? 6 : 0;
         if (pick(5) == 0) rig.blink_visible = !rig.blink_visible;
-        if (pick(40) == 0) rig.resize(pick(2) == 0 ? 25 : 25 + pick(3), pick(2) == 0 ? 80 : 80 + pick(3) * 20);
+        if (pick(40) == 0) rig.resize(pick(2) == 0 ? 25 : 24 + pick(4), pick(2) == 0 ? 80 : 80 + pick(3) * 20);
         // Runs of one look, as clears, windows and fields make them.
         if (pick(6) == 0) {
           const int r = pick(kScreenRows), c = pick(kScreenCols), len = 1 + pick(kScreenCols);
@@ -341,7 +342,7 @@ TEST(ScreenWriter, RandomFramesKeepTheTerminalInStep) {
         if (family == TerminalFamily::linux_console) {
           // The console's cursor, even hidden, stays where the program left it, and nothing is
           // drawn while it is shown but the letters typed on from it.
-          EXPECT_EQ(rig.term.row, rig.cursor.row);
+          EXPECT_EQ(rig.term.row, std::min(rig.cursor.row, rig.term.rows - 1));
           EXPECT_EQ(rig.term.col, rig.cursor.col);
           EXPECT_EQ(rig.term.drawn_under_shown_cursor, 0);
         }
@@ -501,8 +502,8 @@ TEST(ScreenWriter, TooSmallTerminalGetsTheNoticeAndTheScreenComesBackWhole) {
   rig.cells.fill(make_cell('x', 0x1E));
   rig.cursor = CursorState{3, 3, true, 6, 7};
   const std::string out = rig.frame();
-  EXPECT_NE(out.find("nodeapp needs a terminal of 80 x 25; this one is 70 x 20."), std::string::npos);
-  EXPECT_TRUE(rig.term.row_text(0).starts_with("nodeapp needs a terminal of 80 x 25; this one is 70 x 20."))
+  EXPECT_NE(out.find("nodeapp needs a terminal of at least 80 x 24; this one is 70 x 20."), std::string::npos);
+  EXPECT_TRUE(rig.term.row_text(0).starts_with("nodeapp needs a terminal of at least 80 x 24; this one is 70 x 20."))
       << rig.term.row_text(0);
   EXPECT_FALSE(rig.term.cursor_visible);
   EXPECT_TRUE(rig.term.errors.empty());
@@ -518,7 +519,7 @@ TEST(ScreenWriter, TooSmallTerminalGetsTheNoticeAndTheScreenComesBackWhole) {
     joined += (joined.empty() ? "" : " ") + line;
   }
   EXPECT_EQ(joined, size_notice(30, 10));
-  EXPECT_EQ(joined, "nodeapp needs a terminal of 80 x 25; this one is 30 x 10. Enlarge it to go on, or press "
+  EXPECT_EQ(joined, "nodeapp needs a terminal of at least 80 x 24; this one is 30 x 10. Enlarge it to go on, or press "
                     "Ctrl C or Esc to quit.");
 
   rig.resize(25, 80);
@@ -528,18 +529,50 @@ TEST(ScreenWriter, TooSmallTerminalGetsTheNoticeAndTheScreenComesBackWhole) {
 
 // The form as start-up opens it (blue screen, the form window's explode, the form drawn), every
 // frame written to a terminal of the family.
-Rig form_opened_on(TerminalFamily family, Charset charset = Charset::utf8) {
+Rig form_opened_on(TerminalFamily family, Charset charset = Charset::utf8, int rows = 25) {
   FakePlatform pc;
   Screen s(pc);
   pc.video.fill(make_cell(' ', 0x10));
   open_window(s, 2, 3, 22, 75, 3, 2, 2, -1);
   draw_form(s);
-  Rig rig(ColourDepth::ansi16, 25, 80, charset, family);
+  Rig rig(ColourDepth::ansi16, rows, 80, charset, family);
   rig.show_frames(pc.frames);
   rig.cells = pc.video;
   rig.frame();
   rig.expect_shown();
   return rig;
+}
+
+// A terminal of 24 rows shows rows 1 to 24, where the form and its shadow stand, with the same
+// bytes as one of 25 rows, whose last row stays blue; what is drawn on row 25 later is not sent.
+TEST(ScreenWriter, TwentyFourRowsShowAllButTheLastRowWithTheSameBytes) {
+  for (TerminalFamily family : kFamilies) {
+    SCOPED_TRACE(family_name(family));
+    Rig full = form_opened_on(family, Charset::utf8, 25);
+    Rig short_one = form_opened_on(family, Charset::utf8, 24);
+    EXPECT_EQ(short_one.term.row_text(1).substr(25, 28), "Tarvex Node Application Form");
+    EXPECT_EQ(short_one.term.at(23, 10).bg, expected_colour(0, ColourDepth::ansi16));  // the shadow row
+    for (Rig* rig : {&full, &short_one}) {
+      rig->cursor = CursorState{3, 15, true, 6, 7};
+      rig->put(3, 15, "JOHN", 0x1F);
+      rig->cursor.col = 19;
+    }
+    EXPECT_EQ(short_one.frame(), full.frame());
+    short_one.expect_shown();
+    short_one.put(24, 0, "Hit any key", 0x1F);
+    short_one.put(22, 70, "x", 0x1F);
+    EXPECT_EQ(short_one.frame().find("Hit"), std::string::npos);
+    short_one.expect_shown();
+    short_one.cursor = CursorState{24, 11, true, 6, 7};
+    short_one.frame();
+    short_one.expect_shown();
+    EXPECT_EQ(short_one.term.row, 23);
+    // Grown back to 25 rows, the whole screen shows again.
+    short_one.resize(25, 80);
+    short_one.frame();
+    short_one.expect_shown();
+    EXPECT_EQ(short_one.term.row_text(24), "Hit any key");
+  }
 }
 
 // On the console SGR 90-97 also turn bold on and 30-37 leave it on: after the bright cyan title
@@ -602,6 +635,28 @@ TEST(ScreenWriter, ConsoleOutsideUtf8DrawsFramesInAscii) {
   Rig xterm(ColourDepth::ansi16, 25, 80, Charset::ascii, TerminalFamily::xterm);
   xterm.cells = rig.cells;
   EXPECT_NE(xterm.frame().find("\x1b(0"), std::string::npos);
+}
+
+// The console draws its cursor in the foreground of the cell under it: the blanks of an untouched
+// field (grey on blue) keep grey, however the erase that drew them ran (here after brown text).
+TEST(ScreenWriter, ConsoleBlanksKeepTheirForegroundForTheCursor) {
+  Rig rig(ColourDepth::ansi16, 25, 80, Charset::utf8, TerminalFamily::linux_console);
+  rig.cells.fill(make_cell(' ', 0x10));
+  rig.put(3, 4, "Your Name:", 0x16);
+  rig.put(3, 15, std::string(30, ' '), 0x17);
+  rig.cursor = CursorState{3, 15, true, 6, 7};
+  rig.frame();
+  rig.expect_shown();
+  for (int col = 15; col < 45; ++col) EXPECT_EQ(rig.term.at(3, col).fg, expected_colour(7, ColourDepth::ansi16)) << col;
+  // Typed over and erased again, a blank takes the field's foreground back.
+  rig.put(3, 15, "J", 0x1E);
+  rig.cursor.col = 16;
+  rig.frame();
+  rig.put(3, 15, " ", 0x17);
+  rig.cursor.col = 15;
+  rig.frame();
+  rig.expect_shown();
+  EXPECT_EQ(rig.term.at(3, 15).fg, expected_colour(7, ColourDepth::ansi16));
 }
 
 // The console's cursor may be seen even hidden: during the explode it stays where the program
@@ -755,9 +810,13 @@ TEST(ScreenWriter, AScreenClearedToOneColourIsOneErase) {
     if (family == TerminalFamily::screen) {
       EXPECT_GT(first.size(), 2000u);  // every blue cell written
       EXPECT_GT(cleared.size(), 2000u);
-    } else {
-      EXPECT_EQ(first, family != TerminalFamily::linux_console ? "\x1b[?25l\x1b[0;44m\x1b[2J" : "\x1b[?25l\x1b[0;44m\x1b[2J\x1b[H");
+    } else if (family != TerminalFamily::linux_console) {
+      EXPECT_EQ(first, "\x1b[?25l\x1b[0;44m\x1b[2J");
       EXPECT_EQ(cleared, "\x1b[40m\x1b[2J");
+    } else {
+      // In the cells' foreground too, in which the console draws its cursor.
+      EXPECT_EQ(first, "\x1b[?25l\x1b[0;30;44m\x1b[2J\x1b[H");
+      EXPECT_EQ(cleared, "\x1b[37;40m\x1b[2J");
     }
   }
 }
