@@ -697,6 +697,15 @@ TEST(KeyDecoder, MouseReportsInDriverCoordinates) {
   EXPECT_EQ(decode(E + E + "[<0;1;1M"), (std::vector<std::string>{keys::kEsc, mouse_text(0, 0, true)}));
 }
 
+// A mouse report inside a paste is dropped with the rest of the escape sequences there, and the
+// button it would have pressed is still up in the reports after the paste.
+TEST(KeyDecoder, MouseReportsInsideAPasteAreDropped) {
+  KeyDecoder d({.mouse_reporting = true});
+  std::vector<InputEvent> out;
+  d.feed(E + "[200~a" + E + "[M" + "\x20\x21\x21" + E + "[<0;2;2M" + "b" + E + "[201~" + E + "[<64;3;3M", 0, out);
+  EXPECT_EQ(texts(out), (std::vector<std::string>{"a", "b", mouse_text(16, 16, false)}));
+}
+
 // st sends CSI M for Ctrl Delete outside keypad mode. With mouse reporting on it may also start
 // an old-style report: nothing follows at once, so it is no report and the keys typed after it
 // are keys.
