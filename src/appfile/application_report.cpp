@@ -472,14 +472,25 @@ std::string problem_line(const std::string& file, const Problem& problem, Charse
 
 namespace {
 
-// The reader's input from a host file.
+// The reader's input from a host file, up to the most an application takes: a device, a pipe
+// or standard input may never end. Past that the file is too long.
 class HostInput final : public ByteInput {
  public:
-  explicit HostInput(HostFile& file) : file_(file) {}
-  int get() override { return file_.get(); }
+  explicit HostInput(HostFile& file) : file_(file), left_(largest_application_bytes()) {}
+  int get() override {
+    if (left_ == 0) {
+      too_long_ = too_long_ || file_.get() >= 0;
+      return -1;
+    }
+    --left_;
+    return file_.get();
+  }
+  bool too_long() const { return too_long_; }
 
  private:
   HostFile& file_;
+  std::size_t left_;
+  bool too_long_ = false;
 };
 
 // One report being written: each application goes out as it comes.
@@ -584,6 +595,9 @@ std::string read_open_file(HostFile& file, ApplicationRecord& app) {
   HostInput input(file);
   const bool complete = read_application_lines(input, lines);
   if (file.error() != 0) return std::strerror(file.error());
+  if (input.too_long()) {
+    return "too long for an application (more than " + std::to_string(largest_application_bytes()) + " bytes)";
+  }
   if (!complete) return "Input past end of file";
   app.value = std::move(lines.value);
   app.length = lines.length;

@@ -659,6 +659,53 @@ TEST_F(ApplicationReportTest, LongValuesAreReportedWholeOrNamedAsCut) {
   EXPECT_EQ(check.err, "nodeapp: HUGE.APP: Mailer: " + cut + "\n" + summary(1, 1));
 }
 
+// No file is read past the most an application takes: the largest one the form can save is
+// read whole, and a file a byte longer is named as too long, with nothing reported from it.
+TEST_F(ApplicationReportTest, NoFileIsReadPastTheLargestApplication) {
+  FieldTable largest = untouched_form();
+  for (int k = 1; k <= kFieldCount; ++k) largest.value[static_cast<std::size_t>(k)] = std::string(kMaxValueBytes - 1, 'x') + "\n";
+  write_application_file(dos, largest, "LARGEST.APP");
+  ASSERT_EQ(std::filesystem::file_size(root / "LARGEST.APP"), largest_application_bytes());
+  const Run whole = run(ReportKind::json, {"LARGEST.APP"});
+  EXPECT_EQ(whole.err.find("too long"), std::string::npos) << whole.err;
+  EXPECT_NE(whole.out.find("\"other_network_address\": \"" + std::string(kMaxValueBytes - 1, 'x') + "\\n\""),
+            std::string::npos);
+
+  // The last value makes the file as long as the largest application, or a byte longer.
+  const std::size_t rest = file_of(values_with({})).size();
+  const std::string why =
+      "too long for an application (more than " + std::to_string(largest_application_bytes()) + " bytes)";
+  const std::string too_long = "nodeapp: LONGER.APP: " + why + "\n";
+  write_host_file(root / "AT.APP", file_of(values_with({{20, std::string(largest_application_bytes() - rest, 'L')}})));
+  write_host_file(root / "LONGER.APP", file_of(values_with({{20, std::string(largest_application_bytes() - rest + 1, 'L')}})));
+  ASSERT_EQ(std::filesystem::file_size(root / "AT.APP"), largest_application_bytes());
+  const Run at = run(ReportKind::csv, {"AT.APP"});
+  EXPECT_EQ(at.out.find(kCsvHeader + "AT.APP,,"), 0u);
+  EXPECT_EQ(at.err.find("too long"), std::string::npos) << at.err;
+  struct Case {
+    ReportKind kind;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {ReportKind::text, "", too_long},
+      {ReportKind::json, "[]\n", too_long},
+      {ReportKind::csv, kCsvHeader, too_long},
+      {ReportKind::check, "", too_long + summary(1, 1)},
+      {ReportKind::check_json,
+       "[\n  {\"file\": \"LONGER.APP\", \"field\": null, \"rule\": \"unreadable\", \"message\": \"" +
+           why + "\"}\n]\n",
+       too_long + summary(1, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    const Run r = run(c.kind, {"LONGER.APP"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 #ifndef _WIN32  // names with control bytes and blanks: Windows refuses them
 // A folder stands for its application files, whatever the case of ".APP", in name order; file
 // names that hold controls are quoted in messages and lines as the shell would take them.
@@ -684,6 +731,39 @@ TEST_F(ApplicationReportTest, FoldersAndNamesThatNeedQuoting) {
   write_host_file(root / "a b\x07.APP", saved_bytes);
   const Run check = run(ReportKind::check, {"JOHN1993.APP", "a b\x07.APP"});
   EXPECT_EQ(check.out.substr(0, check.out.find(':')), "'a b'$'\\a''.APP'");
+}
+#endif
+
+#ifndef _WIN32  // devices and links to them
+// A device given as an operand is read up to the most an application takes and named as too
+// long. In a folder a device, or a link to one, is passed over as a folder is; a link that
+// leads nowhere is still named with its reason.
+TEST_F(ApplicationReportTest, DevicesAreNotReadForEver) {
+  const std::string why =
+      "too long for an application (more than " + std::to_string(largest_application_bytes()) + " bytes)";
+  const Run zero = run(ReportKind::json, {"/dev/zero", "JOHN1993.APP"});
+  EXPECT_EQ(zero.out, kSavedJson);
+  EXPECT_EQ(zero.err, "nodeapp: /dev/zero: " + why + "\n");
+  EXPECT_EQ(zero.status, 1);
+
+  const std::filesystem::path in = root / "IN";
+  std::filesystem::create_directory(in);
+  write_host_file(in / "A.APP", saved_bytes);
+  std::filesystem::create_symlink("/dev/zero", in / "ZERO.APP");
+  std::filesystem::create_symlink("/dev/null", in / "NULL.APP");
+  std::filesystem::create_symlink("ZERO.APP", in / "LINK.APP");
+  std::filesystem::create_symlink("nowhere", in / "GONE.APP");
+  for (ReportKind kind : {ReportKind::text, ReportKind::json, ReportKind::csv, ReportKind::check}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const Run folder = run(kind, {"IN"});
+    EXPECT_EQ(folder.out, run(kind, {"IN/A.APP"}).out);
+    EXPECT_EQ(folder.err.substr(0, folder.err.find('\n') + 1), "nodeapp: IN/GONE.APP: No such file or directory\n");
+    EXPECT_EQ(folder.status, 1);
+  }
+  std::filesystem::remove(in / "GONE.APP");
+  EXPECT_EQ(run(ReportKind::json, {"IN"}).err, "");
+  std::filesystem::remove(in / "A.APP");
+  EXPECT_EQ(run(ReportKind::json, {"IN"}).err, "nodeapp: IN: no *.APP file in this folder\n");
 }
 #endif
 
