@@ -1,5 +1,6 @@
 #include "appfile/application_report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -110,6 +111,28 @@ std::string json_string(std::string_view utf8) {
     }
   }
   return out + "\"";
+}
+
+// The bytes in base64 (RFC 4648, padded), which any script can turn back into them.
+std::string base64(std::string_view bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t group = 0;
+    for (std::size_t k = 0; k < 3; ++k) group = (group << 8) | (k < n ? byte(bytes[i + k]) : 0u);
+    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(group >> (18 - 6 * k)) & 0x3F] : '=';
+  }
+  return out;
+}
+
+// The "file" key of a JSON object. A name that is not UTF-8 shows there with U+FFFD for what is
+// not, so "file_bytes" follows with its exact bytes in base64: the file can still be found.
+std::string json_file_keys(std::string_view name, std::string_view separator) {
+  const std::string utf8 = valid_utf8(name);
+  std::string out = "\"file\": " + json_string(utf8);
+  if (utf8 != name) (((out += separator) += "\"file_bytes\": \"") += base64(name)) += '"';
+  return out;
 }
 
 // A file name as text for the data outputs: valid UTF-8, with the controls (C0, DEL and C1)
@@ -326,7 +349,7 @@ std::string application_text(const ApplicationRecord& app, Charset charset) {
 }
 
 std::string application_json(const ApplicationRecord& app) {
-  std::string out = "  {\n    \"file\": " + json_string(valid_utf8(app.file));
+  std::string out = "  {\n    " + json_file_keys(app.file, ",\n    ");
   for (int k = 1; k <= kFieldCount; ++k) {
     out += ",\n    " + json_string(field_key(k)) + ": " + json_string(data_utf8(answer_of(app, k)));
   }
@@ -572,7 +595,7 @@ class Report {
       out_ << problem_line(file, p, charset_);
       return;
     }
-    out_ << (first_ ? "[\n" : ",\n") << "  {\"file\": " << json_string(valid_utf8(file))
+    out_ << (first_ ? "[\n" : ",\n") << "  {" << json_file_keys(file, ", ")
          << ", \"field\": " << (p.field == 0 ? std::string("null") : json_string(field_key(p.field)))
          << ", \"rule\": " << json_string(rule_key(p.rule)) << ", \"message\": " << json_string(p.text) << "}";
     first_ = false;

@@ -767,6 +767,30 @@ TEST_F(ApplicationReportTest, DevicesAreNotReadForEver) {
 }
 #endif
 
+#ifndef _WIN32  // names in bytes that are not UTF-8: Windows names are UTF-16
+// Both JSON reports give a name that is not UTF-8 its exact bytes, an operand's and a folder's
+// alike, so that a script finds the file; the CSV keeps only what is UTF-8.
+TEST_F(ApplicationReportTest, ANameThatIsNotUtf8CanBeFoundFromEitherJson) {
+  write_host_file(root / "Jos\x82.APP", kQuoteBytes);
+  const std::string check_keys =
+      "[\n  {\"file\": \"Jos\xef\xbf\xbd.APP\", \"file_bytes\": \"Sm9zgi5BUFA=\", \"field\": \"birth_date\",";
+  const Run check = run(ReportKind::check_json, {"Jos\x82.APP"});
+  EXPECT_EQ(check.out.substr(0, check_keys.size()), check_keys);
+  EXPECT_EQ(check.out.find("\"file\": \"Jos\xef\xbf\xbd.APP\", \"field\""), std::string::npos);
+  const std::string json_keys =
+      "[\n  {\n    \"file\": \"Jos\xef\xbf\xbd.APP\",\n    \"file_bytes\": \"Sm9zgi5BUFA=\",\n    \"name\": ";
+  const Run json = run(ReportKind::json, {"Jos\x82.APP"});
+  EXPECT_EQ(json.out.substr(0, json_keys.size()), json_keys);
+  EXPECT_EQ(run(ReportKind::csv, {"Jos\x82.APP"}).out.find(kCsvHeader + "Jos\xef\xbf\xbd.APP,"), 0u);
+
+  std::filesystem::create_directory(root / "IN");
+  write_host_file(root / "IN" / "M\xfcller.APP", saved_bytes);
+  EXPECT_NE(run(ReportKind::json, {"IN"}).out.find("\"file\": \"IN/M\xef\xbf\xbdller.APP\",\n"
+                                                  "    \"file_bytes\": \"SU4vTfxsbGVyLkFQUA==\",\n"),
+            std::string::npos);
+}
+#endif
+
 // Whether the value of field k breaks a rule of the field's type, mask or width.
 bool format_problem_in(const std::vector<Problem>& problems, int k) {
   for (const Problem& p : problems) {
@@ -799,27 +823,34 @@ TEST_F(ApplicationReportTest, TemplatesAndBlanksOfTheFormAreClean) {
   }
 }
 
+// A name that is not UTF-8 shows in "file" with U+FFFD for what is not, and "file_bytes" right
+// after it holds its exact bytes in base64; a UTF-8 name has no such key.
 TEST(ApplicationReport, FileNamesThatAreNotUtf8StillGiveValidJsonAndCsv) {
   struct Case {
     std::string file;
     std::string utf8;
+    std::string bytes;  // "file_bytes", or empty for none
   };
   const Case cases[] = {
-      {"A.APP", "A.APP"},
-      {"Jos\xc3\xa9.APP", "Jos\xc3\xa9.APP"},               // UTF-8 stays
-      {"Jos\x82.APP", "Jos\xef\xbf\xbd.APP"},               // a code page 437 name
-      {"\xe2\x94", "\xef\xbf\xbd\xef\xbf\xbd"},              // cut short
-      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},              // an overlong "/"
-      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // a surrogate
-      {"a\"b\\c", "a\\\"b\\\\c"},                         // escaped as JSON
-      {"a\x1b[31m\xc2\x9b.APP", "a\\u001b[31m\\u009b.APP"},  // controls, C1 too, escaped
+      {"A.APP", "A.APP", ""},
+      {"Jos\xc3\xa9.APP", "Jos\xc3\xa9.APP", ""},                       // UTF-8 stays
+      {"Jos\xef\xbf\xbd.APP", "Jos\xef\xbf\xbd.APP", ""},               // U+FFFD itself is UTF-8
+      {"Jos\x82.APP", "Jos\xef\xbf\xbd.APP", "Sm9zgi5BUFA="},             // a code page 437 name
+      {"\xe2\x94", "\xef\xbf\xbd\xef\xbf\xbd", "4pQ="},                  // cut short
+      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd", "wK8="},                  // an overlong "/"
+      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd", "7aCA"},    // a surrogate
+      {"\xff", "\xef\xbf\xbd", "/w=="},
+      {"a\"b\\c", "a\\\"b\\\\c", ""},                                 // escaped as JSON
+      {"a\x1b[31m\xc2\x9b.APP", "a\\u001b[31m\\u009b.APP", ""},          // controls, C1 too, escaped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     ApplicationRecord app;
     app.file = c.file;
     const std::string json = application_json(app);
-    EXPECT_EQ(json.substr(0, json.find(",\n")), "  {\n    \"file\": \"" + c.utf8 + "\"");
+    std::string keys = "  {\n    \"file\": \"" + c.utf8 + "\",\n    ";
+    if (!c.bytes.empty()) keys += "\"file_bytes\": \"" + c.bytes + "\",\n    ";
+    EXPECT_EQ(json.substr(0, keys.size() + 8), keys + "\"name\": ");
   }
   ApplicationRecord app;
   app.file = "Jos\x82, \"x\".APP";
