@@ -358,7 +358,28 @@ std::string lines_of(const std::vector<std::string>& lines) {
 // The summary a check ends with.
 std::string summary(int need, int of) {
   return "nodeapp: " + std::to_string(need) + " of " + std::to_string(of) +
-         (of == 1 ? " application " : " applications ") + (need == 1 ? "needs" : "need") + " a second look\n";
+         (of == 1 ? " application " : " applications ") + (need <= 1 ? "needs" : "need") + " a second look\n";
+}
+
+// The summary's noun goes by the number of applications, its verb by how many need a look.
+TEST_F(ApplicationReportTest, TheSummaryReadsRightInTheSingular) {
+  struct Case {
+    std::vector<std::string> files;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {{"JOHN1993.APP"}, "nodeapp: 0 of 1 application needs a second look\n"},
+      {{"QUOTE.APP"}, "nodeapp: 1 of 1 application needs a second look\n"},
+      {{"SHORT.APP"}, "nodeapp: SHORT.APP: Input past end of file\nnodeapp: 1 of 1 application needs a second look\n"},
+      {{"JOHN1993.APP", "./JOHN1993.APP"}, "nodeapp: 0 of 2 applications needs a second look\n"},
+      {{"JOHN1993.APP", "QUOTE.APP"}, "nodeapp: 1 of 2 applications needs a second look\n"},
+      {{"QUOTE.APP", "ODD.APP", "JOHN1993.APP"}, "nodeapp: 2 of 3 applications need a second look\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.summary);
+    EXPECT_EQ(run(ReportKind::check, c.files).err, c.summary);
+    EXPECT_EQ(run(ReportKind::check_json, c.files).err, c.summary);
+  }
 }
 
 TEST_F(ApplicationReportTest, FixturesGiveTheExactTextJsonCsvAndCheck) {

@@ -176,7 +176,7 @@ cases = [
 for name in SAVED:
     clean = name != "9999.APP"
     cases.append((["--check", name], 0 if clean else 1,
-                  b"nodeapp: %d of 1 application need%s a second look\n" % (0 if clean else 1, b"" if clean else b"s")))
+                  b"nodeapp: %d of 1 application needs a second look\n" % (0 if clean else 1)))
 for args, want_status, want_err in cases:
     status, out, err = run(*args)
     check(status == want_status, "%s: status %d, not %d" % (args, status, want_status))
