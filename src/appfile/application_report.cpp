@@ -51,28 +51,14 @@ std::string data_utf8(std::string_view cp437) {
 // continue a well-formed sequence becomes U+FFFD.
 std::string valid_utf8(std::string_view text) {
   std::string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::uint8_t b = byte(text[i]);
-    if (b < 0x80) {
-      out += text[i++];
-      continue;
-    }
-    const Utf8Lead lead = utf8_lead(b);
-    const auto need = static_cast<std::size_t>(lead.need);
-    char32_t cp = lead.bits;
-    bool ok = need > 0 && i + need < text.size();
-    for (std::size_t k = 1; ok && k <= need; ++k) {
-      ok = utf8_continuation(byte(text[i + k]));
-      cp = (cp << 6) | (byte(text[i + k]) & 0x3F);
-    }
-    ok = ok && utf8_character_ok(cp, lead.min);
-    if (ok) {
-      out.append(text.substr(i, need + 1));
-      i += need + 1;
-    } else {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t size = utf8_character_at(text, i).size;
+    if (size == 0) {
       out += "\xEF\xBF\xBD";
       ++i;
+    } else {
+      out.append(text.substr(i, size));
+      i += size;
     }
   }
   return out;
