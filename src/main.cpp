@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/cp437.h"
 #include "shell/application.h"
 #include "shell/command_line.h"
 // The real PC: this system's terminal, or on Windows the console (its room's header gives the
@@ -34,6 +35,6 @@ int main(int argc, char** argv) {
   pc->restore();
   // The screen was the alternate one, which is gone now: what was saved, and a failure shown
   // there, are said again here.
-  std::fputs(nodeapp::end_report(end).c_str(), stderr);
+  std::fputs(nodeapp::end_report(end, nodeapp::charset_from_process()).c_str(), stderr);
   return status;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/host_locale.h"
 #include "platform/text.h"
+#include "platform/utf8.h"
 
 namespace nodeapp {
 namespace {
@@ -84,6 +85,34 @@ int unicode_to_cp437(char32_t cp) {
     if (kTable[static_cast<std::size_t>(i)] == cp) return i;
   }
   return -1;
+}
+
+std::string cp437_from_utf8(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const Utf8Character ch = utf8_character_at(utf8, i);
+    int code = -1;
+    if (ch.size != 0 && ch.cp >= 0x20 && ch.cp < 0x7F) code = static_cast<int>(ch.cp);
+    if (ch.size != 0 && ch.cp >= 0xA0) code = unicode_to_cp437(ch.cp);
+    out += code > 0 ? static_cast<char>(code) : '?';
+    i += ch.size == 0 ? 1 : ch.size;
+  }
+  return out;
+}
+
+std::string cp437_upper(std::string_view cp437) {
+  std::string out(cp437);
+  for (char& c : out) {
+    const char32_t cp = kTable[static_cast<std::uint8_t>(c)];
+    // The Latin-1 small letters lie 0x20 above their capitals.
+    const int capital = cp >= 0xE0 && cp <= 0xFE && cp != 0xF7 ? unicode_to_cp437(cp - 0x20) : -1;
+    if (capital > 0) {
+      c = static_cast<char>(capital);
+    } else {
+      c = upper_char(c);
+    }
+  }
+  return out;
 }
 
 int typed_cp437(char32_t cp) {

@@ -2,6 +2,7 @@
 // Code page 437, the PC's character set, and its Unicode glyphs; and how its characters reach a
 // terminal whose locale is not UTF-8.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace nodeapp {
@@ -15,6 +16,14 @@ std::string_view cp437_utf8(std::uint8_t code);
 // The character code that shows this glyph, or -1 when code page 437 has none.
 // Code 0 is never returned; U+0020 gives 32.
 int unicode_to_cp437(char32_t cp);
+
+// Host text (UTF-8) as DOS shows it, a code page 437 code for each character: "?" for one the
+// code page lacks, a control, and each byte that starts no UTF-8 character.
+std::string cp437_from_utf8(std::string_view utf8);
+
+// Code page 437 text in upper case as DOS upper-cases names: a to z, and the accented small
+// letters whose capital the code page has (u with diaeresis, 0x81, to 0x9A); the rest as it is.
+std::string cp437_upper(std::string_view cp437);
 
 // The code a character typed as text stands for: printable ASCII as itself, else its code page
 // 437 code; -1 for characters that code page 437 shows only as glyphs of control codes (the
