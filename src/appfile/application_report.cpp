@@ -562,10 +562,11 @@ class Report {
     if (kind_ == ReportKind::json || kind_ == ReportKind::check_json) out_ << (first_ ? "[]\n" : "\n]\n");
     out_.flush();
     if (kind_ == ReportKind::check || kind_ == ReportKind::check_json) {
-      // The noun goes by the applications read, the verb by those that need a look: none or
-      // one "needs" ("0 of 1 application needs"), more "need".
+      // The noun goes by the applications read; the verb is singular for one that needs a look
+      // or one read ("1 of 12 applications needs", "0 of 1 application needs", "0 of 12 need").
+      const bool one = need_look_ == 1 || applications_ == 1;
       err_ << "nodeapp: " << need_look_ << " of " << applications_
-           << (applications_ == 1 ? " application " : " applications ") << (need_look_ <= 1 ? "needs" : "need")
+           << (applications_ == 1 ? " application " : " applications ") << (one ? "needs" : "need")
            << " a second look\n";
     }
     return failed_ || need_look_ > 0 ? 1 : 0;

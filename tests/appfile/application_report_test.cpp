@@ -358,10 +358,11 @@ std::string lines_of(const std::vector<std::string>& lines) {
 // The summary a check ends with.
 std::string summary(int need, int of) {
   return "nodeapp: " + std::to_string(need) + " of " + std::to_string(of) +
-         (of == 1 ? " application " : " applications ") + (need <= 1 ? "needs" : "need") + " a second look\n";
+         (of == 1 ? " application " : " applications ") + (need == 1 || of == 1 ? "needs" : "need") + " a second look\n";
 }
 
-// The summary's noun goes by the number of applications, its verb by how many need a look.
+// The summary's noun goes by the number of applications; its verb is singular for one that needs
+// a look or one read.
 TEST_F(ApplicationReportTest, TheSummaryReadsRightInTheSingular) {
   struct Case {
     std::vector<std::string> files;
@@ -371,7 +372,7 @@ TEST_F(ApplicationReportTest, TheSummaryReadsRightInTheSingular) {
       {{"JOHN1993.APP"}, "nodeapp: 0 of 1 application needs a second look\n"},
       {{"QUOTE.APP"}, "nodeapp: 1 of 1 application needs a second look\n"},
       {{"SHORT.APP"}, "nodeapp: SHORT.APP: Input past end of file\nnodeapp: 1 of 1 application needs a second look\n"},
-      {{"JOHN1993.APP", "./JOHN1993.APP"}, "nodeapp: 0 of 2 applications needs a second look\n"},
+      {{"JOHN1993.APP", "./JOHN1993.APP"}, "nodeapp: 0 of 2 applications need a second look\n"},
       {{"JOHN1993.APP", "QUOTE.APP"}, "nodeapp: 1 of 2 applications needs a second look\n"},
       {{"QUOTE.APP", "ODD.APP", "JOHN1993.APP"}, "nodeapp: 2 of 3 applications need a second look\n"},
   };
