@@ -16,6 +16,7 @@ std::size_t printable_length(std::string_view s, std::size_t at, Charset charset
   if (b < 0x80) return b >= 0x20 && b != 0x7f ? 1 : 0;
   switch (charset) {
     case Charset::ascii: return 0;
+    case Charset::cp437: return 1;
     case Charset::latin1:
     case Charset::latin9: return b >= 0xa0 ? 1 : 0;
     case Charset::utf8: break;

@@ -13,6 +13,7 @@ constexpr std::int8_t kDefault = Rendition::kDefaultColour;
 // How a glyph goes out outside UTF-8: through the DEC special graphics set where the terminal
 // has it, else lines and corners as ASCII look-alikes.
 EightBitGlyph eight_bit_glyph(std::uint8_t glyph, const FamilyRules& rules) {
+  if (rules.charset == Charset::cp437) return {cp437_line_byte(glyph), false};
   if (!rules.line_graphics) return {cp437_plain_byte(glyph, rules.charset), false};
   return cp437_eight_bit(glyph, rules.charset);
 }
@@ -34,6 +35,13 @@ FamilyRules family_rules(const WriterOptions& options) {
   rules.line_graphics = !options.linux_console;
   rules.cursor_seen_hidden = options.linux_console;
   rules.console_cursor_shape = options.linux_console;
+  // A BBS client: ANSI-BBS colours, an immediate wrap, a cursor that may show though hidden.
+  if (options.ansi_bbs) {
+    rules.bright_by_bold = options.colour == ColourDepth::ansi16;
+    rules.last_cell_wraps = true;
+    rules.cursor_seen_hidden = true;
+    rules.erase_takes_foreground = true;
+  }
   rules.repeat = options.repeat_character;
   rules.rectangles = options.rectangle_editing;
   rules.synchronized = options.synchronized_output;
@@ -55,8 +63,9 @@ std::string Painter::style_bytes(const Rendition& want) const {
   if (!view_.sgr) return "\x1b[" + sgr_params_from_reset(merged(Rendition{}, want), rules_.colour) + "m";
   const Rendition next = merged(*view_.sgr, want);
   if (next == *view_.sgr) return {};
-  const std::string step = sgr_params_between(*view_.sgr, next, rules_.colour, rules_.bright_sets_bold);
   const std::string reset = sgr_params_from_reset(next, rules_.colour);
+  if (rules_.bright_by_bold && view_.sgr->bold == 1 && next.bold == 0) return "\x1b[" + reset + "m";
+  const std::string step = sgr_params_between(*view_.sgr, next, rules_.colour, rules_.bright_sets_bold);
   return "\x1b[" + (step.size() <= reset.size() ? step : reset) + "m";
 }
 

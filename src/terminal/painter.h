@@ -22,6 +22,11 @@ struct FamilyRules {
   // keep theirs.
   bool cursor_in_cell_foreground = false;
   bool bright_sets_bold = false;     // SGR 90-97 turn bold on and 30-37 leave it on
+  // Bright foregrounds go as SGR 1 with 30-37, and only SGR 0 ends the bold (ANSI-BBS).
+  bool bright_by_bold = false;
+  // Writing the last column moves on to the next row at once, so the bottom-right cell of a
+  // terminal as large as the screen is never written (it would scroll the screen).
+  bool last_cell_wraps = false;
   bool line_graphics = true;         // outside UTF-8, lines and corners through ESC ( 0
   bool cursor_seen_hidden = false;   // a hidden cursor may still be seen, where it was left
   bool console_cursor_shape = false; // the shape by CSI ? n c rather than DECSCUSR

@@ -104,10 +104,16 @@ struct Wanted {
 // The look a cell is to have on the terminal. Where the cursor is drawn in the foreground of the
 // cell under it (the Linux console) a blank keeps its foreground: an untouched field shows the
 // cursor in the field's colour, not in that of whatever was erased last.
+// Where bright colours are the bold of the eight (ANSI-BBS), a foreground of 8 to 15 is its
+// colour less 8 in bold.
 Look frame_look(Cell cell, bool blink_visible, const FamilyRules& rules) {
   Look look = cell_look(cell, blink_visible, rules.colour);
   if (rules.cursor_in_cell_foreground && look.style.fg == kAny)
     look.style.fg = static_cast<std::int8_t>(cell_attr(cell) & 0x0F);
+  if (rules.bright_by_bold && look.style.fg != kAny) {
+    look.style.bold = look.style.fg >= 8 ? 1 : 0;
+    look.style.fg = static_cast<std::int8_t>(look.style.fg & 0x07);
+  }
   return look;
 }
 
@@ -138,6 +144,14 @@ std::optional<Look> most_common_erasable(const Wanted& w, const Painter& painter
       ->first;
 }
 
+// Where writing the last column wraps at once, the bottom-right cell of a terminal as large as
+// the screen is taken as shown: writing it would scroll the screen (row 25 holds only blanks).
+void keep_last_cell(Wanted& w, const TerminalView& view, const FamilyRules& rules) {
+  if (!rules.last_cell_wraps || !w.exact_size) return;
+  const std::size_t last = at(w.shown_rows - 1, kScreenCols - 1);
+  w.looks[last] = view.looks[last];
+}
+
 bool needs_repaint(const TerminalView& view, const FrameInput& frame) {
   return !view.painted || view.notice || view.rows != frame.term_rows || view.cols != frame.term_cols;
 }
@@ -150,7 +164,7 @@ void clear_for_repaint(const Wanted& w, const FrameInput& frame, TerminalView& v
   const std::optional<Look> base = w.exact_size ? most_common_erasable(w, painter) : std::nullopt;
   const Rendition sgr = base ? merged(Rendition{}, base->style) : Rendition{};
   out += "\x1b[" + sgr_params_from_reset(sgr, rules.colour) + "m\x1b[2J";
-  if (rules.charset != Charset::utf8) out += kAsciiSet;
+  if (rules.charset != Charset::utf8 && rules.charset != Charset::cp437) out += kAsciiSet;
   view.dec_graphics = false;
   view.painted = true;
   view.notice = false;
@@ -385,7 +399,7 @@ bool screen_blinks(const std::array<Cell, kScreenCells>& cells, ColourDepth colo
 std::string write_frame(TerminalView& view, const FrameInput& frame, const WriterOptions& options) {
   const FamilyRules rules = family_rules(options);
   if (frame.term_rows < kFewestShownRows || frame.term_cols < kScreenCols) return write_notice(view, frame, rules);
-  const Wanted wanted = wanted_looks(frame, rules);
+  Wanted wanted = wanted_looks(frame, rules);
   std::string cells_out;
   Painter painter(view, rules, frame.term_cols, cells_out);
   const bool repaint = needs_repaint(view, frame);
@@ -394,6 +408,7 @@ std::string write_frame(TerminalView& view, const FrameInput& frame, const Write
   } else {
     erase_to_one_look(wanted, view, painter);
   }
+  keep_last_cell(wanted, view, rules);
   const std::vector<ColumnCopy> copies = rectangle_pass(wanted, view, painter, rules);
   paint_segments(changed_segments(wanted, view, painter), wanted, painter, rules);
   copy_columns_and_leave_graphics(copies, view, cells_out);
