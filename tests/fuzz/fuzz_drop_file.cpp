@@ -7,10 +7,12 @@
 
 #include "door/drop_file.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_input.h"
 
 namespace {
 
 using namespace nodeapp;
+using fuzz_input::replaced;
 
 struct Name {
   const char* name;
@@ -57,18 +59,6 @@ void check_limits(const DropFile& d) {
   FUZZ_CHECK(!d.node || (*d.node >= 0 && *d.node <= kDropFileMaxNode));
   FUZZ_CHECK(!d.comm_handle || *d.comm_handle >= 0);
   FUZZ_CHECK(d.kind != DropFileKind::unknown || d == DropFile{});
-}
-
-std::string replaced(std::string_view s, std::string_view from, std::string_view to) {
-  std::string r;
-  std::size_t start = 0;
-  for (std::size_t at = s.find(from); at != std::string_view::npos; at = s.find(from, start)) {
-    r.append(s.substr(start, at - start));
-    r.append(to);
-    start = at + from.size();
-  }
-  r.append(s.substr(start));
-  return r;
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 
 #include "door/telnet.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_input.h"
 
 namespace {
 
 using namespace nodeapp;
+using fuzz_input::replaced;
 using namespace nodeapp::telnet;
 
 struct Decoded {
@@ -63,22 +65,6 @@ std::string confirmations(const TelnetDecoder& d, std::string_view replies) {
   return r;
 }
 
-// The bytes in reads cut at places the seed chooses.
-std::vector<std::string_view> split(std::string_view bytes, std::uint8_t seed) {
-  std::vector<std::string_view> reads;
-  std::size_t start = 0;
-  unsigned state = seed | 1u;
-  for (std::size_t i = 1; i < bytes.size(); ++i) {
-    state = state * 1103515245u + 12345u;
-    if (((state >> 16) & 3u) == 0) {
-      reads.push_back(bytes.substr(start, i - start));
-      start = i;
-    }
-  }
-  reads.push_back(bytes.substr(start));
-  return reads;
-}
-
 // Where the bytes ended between commands, the client agreeing to our replies gets no reply.
 void check_confirmations_unanswered(TelnetDecoder& d, std::string_view replies) {
   TelnetDecoder probe = d;
@@ -88,18 +74,6 @@ void check_confirmations_unanswered(TelnetDecoder& d, std::string_view replies) 
   std::string more_data, more_replies;
   d.feed(confirmations(d, replies), more_data, more_replies);
   FUZZ_CHECK(more_data.empty() && more_replies.empty());
-}
-
-std::string replaced(std::string_view s, std::string_view from, std::string_view to) {
-  std::string r;
-  std::size_t start = 0;
-  for (std::size_t at = s.find(from); at != std::string_view::npos; at = s.find(from, start)) {
-    r.append(s.substr(start, at - start));
-    r.append(to);
-    start = at + from.size();
-  }
-  r.append(s.substr(start));
-  return r;
 }
 
 }  // namespace
@@ -116,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(whole.replies.size() <= bytes.size());
   check_replies(whole.replies);
 
-  FUZZ_CHECK(decode(split(bytes, split_seed)) == whole);
+  FUZZ_CHECK(decode(fuzz_input::split_reads(bytes, split_seed)) == whole);
   std::vector<std::string_view> singles;
   for (std::size_t i = 0; i < bytes.size(); ++i) singles.push_back(bytes.substr(i, 1));
   FUZZ_CHECK(decode(singles) == whole);
