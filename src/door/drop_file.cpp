@@ -188,7 +188,8 @@ struct NameKind {
   std::optional<int> node;
 };
 
-// DORINFOx.DEF names its node in x, in hex above 9; DORINFO.DEF does not say.
+// DORINFOx.DEF names its node in x, in hex above 9; DORINFO.DEF, and a letter past F, do not
+// say which.
 NameKind kind_of_name(std::string_view file_name) {
   const std::string name = upper(base_name(file_name));
   if (name == "DOOR32.SYS") return {DropFileKind::door32_sys, std::nullopt};
