@@ -17,7 +17,7 @@ using nodeapp::KeyDecoder;
 KeyDecoder make_decoder(std::uint8_t flags) {
   KeyDecoder::Options options;
   options.verase = (flags & 1) ? 0x08 : 0x7f;
-  options.family = static_cast<nodeapp::KeyFamily>((flags >> 1) % 3);
+  options.family = static_cast<nodeapp::KeyFamily>((flags >> 1) % 4);
   options.charset = static_cast<nodeapp::Charset>((flags >> 3) % 4);
   options.mouse_reporting = (flags & 0x20) != 0;
   return KeyDecoder(options);
