@@ -29,6 +29,8 @@ TEST(ConsoleKeys, EventsGiveTheKeyboardBuffersCodes) {
       {"shifted letter", down('A', u'A', kShiftPressed), "A"},
       {"letter with Num Lock on", down('A', u'a', kNumLock), "a"},
       {"Ctrl F5 (Wine)", down(0x74, 0, kLeftCtrl), keys::kCtrlF5},
+      {"Ctrl F8", down(0x77, 0, kLeftCtrl), keys::kCtrlF8},
+      {"Ctrl F7: no command", down(0x76, 0, kLeftCtrl), text_of(Key::f7, keys::kCtrl)},
       {"Ctrl F10", down(0x79, 0, kRightCtrl), keys::kCtrlF10},
       {"F1", down(0x70, 0), keys::kF1},
       {"Shift F1", down(0x70, 0, kShiftPressed), text_of(Key::f1, keys::kShift)},
