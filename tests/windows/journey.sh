@@ -4,7 +4,8 @@
 # editing keys, the help opened and closed, saved with Ctrl F10; the file must be byte for byte
 # the one the Linux build saves from the same keys.
 # The Windows build runs in a folder whose name is not ASCII, and names its file at the end in
-# the console as it is.
+# the console as it is. Before, both programs start in a window too small for the screen: the
+# console's notice must be the terminal's, broken at the same blanks.
 # Usage: journey.sh NODEAPP.EXE LINUX-NODEAPP (WINEPREFIX and WINEDEBUG from the environment).
 . "$(dirname "$0")/../e2e/lib.sh"
 
@@ -88,6 +89,24 @@ windows_dir="$WORK/Müller dir"
 mkdir "$WORK/linux" "$windows_dir"
 write_app ALPHA.APP "ALICE ALPHA" "1-555-555-0101" "ALICE BBS"
 cp "$WORK/ALPHA.APP" "$WORK/linux/" && mv "$WORK/ALPHA.APP" "$windows_dir/"
+# The size notice, in a window of 50 x 20; Esc ends the program there.
+PANE_COLS=50 PANE_ROWS=20 start "\"$LINUX\"" "$WORK/linux"
+wait_for "nodeapp"
+linux_notice=$(screen_text)
+keys Escape
+[ "$(wait_exit)" = 1 ] || fail "Esc at the notice did not end the Linux build with status 1"
+new_server
+PANE_COLS=50 PANE_ROWS=20 start "wine \"$BIN\"" "$windows_dir"
+for i in $(seq 1 3000); do
+  [ "$(screen_text)" = "$linux_notice" ] && break
+  sleep 0.1
+done
+[ "$(screen_text)" = "$linux_notice" ] || fail "the console's notice is not the terminal's:
+$linux_notice"
+keys Escape
+[ "$(wait_exit)" = 1 ] || fail "Esc at the notice did not end the Windows build with status 1"
+new_server
+
 start "\"$LINUX\"" "$WORK/linux"
 wait_first_screen
 type_application
