@@ -53,23 +53,23 @@ bool shell_special(char c, bool first) {
   return kSpecial.find(c) != std::string_view::npos || (first && (c == '#' || c == '~'));
 }
 
-void append_escape(std::string& out, std::uint8_t b) {
-  switch (b) {
-    case '\a': out += "\\a"; return;
-    case '\b': out += "\\b"; return;
-    case '\t': out += "\\t"; return;
-    case '\n': out += "\\n"; return;
-    case '\v': out += "\\v"; return;
-    case '\f': out += "\\f"; return;
-    case '\r': out += "\\r"; return;
-    default:
-      out += '\\';
-      out += static_cast<char>('0' + (b >> 6));
-      out += static_cast<char>('0' + ((b >> 3) & 7));
-      out += static_cast<char>('0' + (b & 7));
-  }
+// The letter of the escape that C, the shells and PowerShell share for a control from BEL to
+// CR (\a \b \t \n \v \f \r); 0 for the others.
+char control_letter(char32_t c) {
+  constexpr std::string_view kLetters = "abtnvfr";
+  return c >= 7 && c <= 13 ? kLetters[c - 7] : 0;
 }
 
+void append_escape(std::string& out, std::uint8_t b) {
+  out += '\\';
+  if (const char letter = control_letter(b)) {
+    out += letter;
+    return;
+  }
+  out += static_cast<char>('0' + (b >> 6));
+  out += static_cast<char>('0' + ((b >> 3) & 7));
+  out += static_cast<char>('0' + (b & 7));
+}
 
 // PowerShell's curly quotes, which it reads as ' and ": single ‘ ’ ‚ ‛, double “ ” „.
 bool powershell_quote(char32_t cp) { return cp >= 0x2018 && cp <= 0x201e; }
@@ -101,17 +101,10 @@ bool powershell_expands(std::string_view rest) {
 // PowerShell knows one, else by number (PowerShell 6 on).
 void append_powershell_escape(std::string& out, char32_t cp) {
   out += '`';
-  switch (cp) {
-    case 0: out += '0'; return;
-    case '\a': out += 'a'; return;
-    case '\b': out += 'b'; return;
-    case '\t': out += 't'; return;
-    case '\n': out += 'n'; return;
-    case '\v': out += 'v'; return;
-    case '\f': out += 'f'; return;
-    case '\r': out += 'r'; return;
-    case 0x1b: out += 'e'; return;
-    default: break;
+  const char letter = cp == 0 ? '0' : cp == 0x1b ? 'e' : control_letter(cp);
+  if (letter != 0) {
+    out += letter;
+    return;
   }
   constexpr std::string_view kHex = "0123456789ABCDEF";
   out += "u{";
