@@ -1,6 +1,7 @@
 // Drives the real binary in a pseudo-terminal, answering as xterm, and reports what it costs:
-// bytes sent per typed letter and per field change, CPU time and wake-ups while idle at a
-// prompt, time to the first frame, peak memory; over a whole run (start, notices, the 20 values
+// bytes sent per typed letter and per field change (each of the 20 moves on the empty form, and
+// on the form as it is filled in), CPU time and wake-ups while idle at a prompt, time to the
+// first frame, peak memory (over three runs); over a whole run (start, notices, the 20 values
 // typed, save, quit, closing screens) the bytes until the form is shown, the bytes of the run and
 // its largest 10 ms burst, once as xterm and once as a terminal without rectangle editing; and,
 // where dialog is installed, the same figures for `dialog --form`. Run on demand:
@@ -37,6 +38,9 @@ struct Chunk {
   std::size_t bytes;
 };
 std::vector<Chunk> g_chunks;
+
+// The bytes of each move to the next field, in the order of the fields moved from (1-based).
+using Moves = std::vector<std::size_t>;
 
 // The device attributes the bench answers with: xterm 379's at its default VT420 level, which
 // list rectangular editing (28), or VTE's (GNOME Terminal), which do not.
@@ -213,8 +217,9 @@ const char* const kLabels[20] = {
 };
 
 // The 20 values typed a key at a time, each key once the screen is quiet again, and
-// `next_field` after each but the last; how many characters were typed.
-std::size_t type_values(const std::string& next_field) {
+// `next_field` after each but the last, whose bytes go to `moves`; how many characters were
+// typed.
+std::size_t type_values(const std::string& next_field, Moves& moves) {
   std::size_t typed = 0;
   for (int f = 0; f < 20; ++f) {
     for (const char* p = kValues[f]; *p; ++p, ++typed) {
@@ -223,10 +228,41 @@ std::size_t type_values(const std::string& next_field) {
     }
     if (f < 19) {
       send(next_field);
-      drain(25);
+      moves.push_back(drain(25).size());
     }
   }
   return typed;
+}
+
+// "5 to 7 (7 after fields 6, 9)": the fewest and most bytes of the moves, and where the most were.
+std::string moves_summary(const Moves& moves) {
+  if (moves.empty()) return "none";
+  const auto [low, high] = std::minmax_element(moves.begin(), moves.end());
+  std::string out = std::to_string(*low);
+  if (*high == *low) return out;
+  out += " to " + std::to_string(*high) + " (" + std::to_string(*high) + " after field";
+  std::string where;
+  int count = 0;
+  for (std::size_t f = 0; f < moves.size(); ++f) {
+    if (moves[f] != *high) continue;
+    where += (where.empty() ? " " : ", ") + std::to_string(f + 1);
+    ++count;
+  }
+  return out + (count > 1 ? "s" : "") + where + ")";
+}
+
+std::string peak_memory() {
+  std::string kb = proc_field("status", "VmHWM:");
+  kb.erase(0, kb.find_first_not_of(" \t"));
+  return kb;
+}
+
+// "2416 to 2472 kB" over the runs' peaks.
+std::string peaks_summary(std::vector<long> kb) {
+  if (kb.empty()) return "not measured";
+  std::sort(kb.begin(), kb.end());
+  if (kb.front() == kb.back()) return std::to_string(kb.front()) + " kB";
+  return std::to_string(kb.front()) + " to " + std::to_string(kb.back()) + " kB";
 }
 
 std::string find_in_path(const std::string& name) {
@@ -263,18 +299,19 @@ void bench_dialog(const std::string& dir) {
   send("b");
   const std::string letter2 = drain(250);
   // Down as xterm sends it in the application cursor mode that dialog asks for.
-  send("\x1bOB");
-  const std::string field = drain(250);
-  send("\x1bOB");
-  const std::string field2 = drain(250);
-  const std::string peak = proc_field("status", "VmHWM:");
+  Moves empty_moves;
+  for (int f = 0; f < 19; ++f) {
+    send("\x1bOB");
+    empty_moves.push_back(drain(250).size());
+  }
+  const std::string peak = peak_memory();
   kill(g_child, SIGTERM);
   drain(200, 2000);
   int status = 0;
   waitpid(g_child, &status, 0);
   close(g_master);
   std::printf("dialog --form, per letter: %zu, %zu bytes\n", letter.size(), letter2.size());
-  std::printf("dialog --form, per field:  %zu, %zu bytes\n", field.size(), field2.size());
+  std::printf("dialog --form, per field change, empty form:  %s bytes\n", moves_summary(empty_moves).c_str());
   std::printf("dialog --form, VmHWM:     %s\n", peak.c_str());
 
   // The whole run as for the program: the form shown, the 20 values typed a key at a time, Down
@@ -283,9 +320,11 @@ void bench_dialog(const std::string& dir) {
   read_until("Tarvex", 5000);
   drain(1000);
   const std::size_t start_bytes = bytes_so_far();
-  type_values("\x1bOB");
+  Moves typed_moves;
+  type_values("\x1bOB", typed_moves);
   send("\r");
   read_to_end();
+  std::printf("dialog --form, per field change, values typed: %s bytes\n", moves_summary(typed_moves).c_str());
   std::printf("dialog --form, start until the form: %zu bytes\n", start_bytes);
   std::printf("dialog --form, whole run:  %zu bytes\n", bytes_so_far());
   std::printf("dialog --form, largest burst (10 ms): %zu bytes\n", largest_burst());
@@ -293,6 +332,8 @@ void bench_dialog(const std::string& dir) {
 
 struct WholeRun {
   std::size_t start_bytes = 0, typed = 0, run_bytes = 0, burst = 0;
+  Moves moves;
+  long peak_kb = 0;
   bool saved = false;
   int status = -1;
 };
@@ -308,7 +349,7 @@ WholeRun whole_run(const char* program, const std::string& dir, std::string_view
   read_until("quit/save");
   drain(400);
   w.start_bytes = bytes_so_far();
-  w.typed = type_values("\r");
+  w.typed = type_values("\r", w.moves);
   send("\x1b[21;5~");
   read_until("SAVE");
   drain(100);
@@ -317,6 +358,9 @@ WholeRun whole_run(const char* program, const std::string& dir, std::string_view
   drain(100);
   send("y");
   pass_notices();
+  // The credits stand for 3 s: the peak of the whole run, while the program is still there.
+  read_until("Coding");
+  w.peak_kb = std::atol(peak_memory().c_str());
   w.status = read_to_end();
   w.run_bytes = bytes_so_far();
   w.burst = largest_burst();
@@ -358,15 +402,16 @@ int main(int argc, char** argv) {
   read_until("quit/save");
   drain(400);
 
-  // A typed letter in the name field, then a move to the next field.
+  // A typed letter in the name field, then Enter and Down in turn round all 20 fields.
   send("a");
   const std::string letter = drain(250);
   send("b");
   const std::string letter2 = drain(250);
-  send("\r");
-  const std::string field = drain(250);
-  send("\x1b[B");
-  const std::string field2 = drain(250);
+  Moves empty_moves;
+  for (int f = 0; f < 20; ++f) {
+    send(f % 2 == 0 ? "\r" : "\x1b[B");
+    empty_moves.push_back(drain(250).size());
+  }
 
   // Idle at the form for 10 s.
   const double cpu0 = cpu_seconds();
@@ -374,8 +419,6 @@ int main(int argc, char** argv) {
   const std::string idle_out = drain(10000, 10000);
   const double idle_cpu = cpu_seconds() - cpu0;
   const long idle_wake = wakeups() - wake0;
-
-  const std::string peak = proc_field("status", "VmHWM:");
 
   // Leave: Ctrl F10, n, y, the two notices, the credits.
   send("\x1b[21;5~");
@@ -386,17 +429,21 @@ int main(int argc, char** argv) {
   drain(100);
   send("y");
   pass_notices();
+  read_until("Coding");
+  const long peak_kb = std::atol(peak_memory().c_str());
   const int status = read_to_end();
 
   const WholeRun with_rectangles = whole_run(program, dir, kXtermAttributes);
   const WholeRun without_rectangles = whole_run(program, dir, kVteAttributes);
 
   std::printf("bytes per typed letter:   %zu, %zu\n", letter.size(), letter2.size());
-  std::printf("bytes per field change:   %zu, %zu\n", field.size(), field2.size());
+  std::printf("bytes per field change, empty form:  %s\n", moves_summary(empty_moves).c_str());
+  std::printf("bytes per field change, values typed: %s\n", moves_summary(with_rectangles.moves).c_str());
   std::printf("idle 10 s at the form:    %.3f s CPU, %ld wake-ups, %zu bytes sent\n", idle_cpu, idle_wake,
               idle_out.size());
   std::printf("time to first frame:      %.2f ms\n", first_frame_ms);
-  std::printf("peak memory (VmHWM):     %s\n", peak.c_str());
+  std::printf("peak memory (VmHWM), three runs: %s\n",
+              peaks_summary({peak_kb, with_rectangles.peak_kb, without_rectangles.peak_kb}).c_str());
   for (const WholeRun* w : {&with_rectangles, &without_rectangles}) {
     std::printf("%s:\n", w == &with_rectangles ? "as xterm (rectangle editing)" : "as VTE (no rectangle editing)");
     std::printf("  start until the form:   %zu bytes\n", w->start_bytes);

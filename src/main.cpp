@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/write_all.h"
 #include "shell/application.h"
 #include "shell/command_line.h"
@@ -35,6 +36,6 @@ int main(int argc, char** argv) {
   // The screen was the alternate one, which is gone now: what was saved, and a failure shown
   // there, are said again here, as the command line's messages are (a console takes them as
   // UTF-16, so the names in them show right in any code page).
-  nodeapp::write_all(2, nodeapp::end_report(end), nodeapp::kWaitForever);
+  nodeapp::write_all(2, nodeapp::end_report(end, nodeapp::charset_from_process()), nodeapp::kWaitForever);
   return status;
 }

@@ -181,6 +181,15 @@ std::string application_file_bytes(const FieldTable& fields) {
 
 }  // namespace
 
+std::size_t largest_application_bytes() {
+  std::size_t bytes = 0;
+  for (int field = 1; field <= kFieldCount; ++field) {
+    if (header_before(field)) bytes += std::string_view(field_row(field).header).size() + 2;
+    bytes += kMaxValueBytes + 1 + 2;
+  }
+  return bytes;
+}
+
 std::string derive_file_name(const FieldTable& fields) {
   const std::string& name = fields.value[1];
   std::string stem;

@@ -14,6 +14,11 @@ class Dos;
 // counted and dropped, so that a huge file cannot fill memory.
 inline constexpr std::size_t kMaxValueBytes = 65536;
 
+// The most bytes an application file takes: the 19 header lines as the form writes them and 20
+// values of kMaxValueBytes, each with the blank a save adds after a LF, every line with CR LF.
+// The reports read no more of a file, as a device or a pipe may never end.
+std::size_t largest_application_bytes();
+
 // Where the reader takes its bytes from: the next byte (0-255), or -1 at the end or on an error.
 class ByteInput {
  public:

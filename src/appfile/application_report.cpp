@@ -1,5 +1,6 @@
 #include "appfile/application_report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -50,28 +51,14 @@ std::string data_utf8(std::string_view cp437) {
 // continue a well-formed sequence becomes U+FFFD.
 std::string valid_utf8(std::string_view text) {
   std::string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::uint8_t b = byte(text[i]);
-    if (b < 0x80) {
-      out += text[i++];
-      continue;
-    }
-    const Utf8Lead lead = utf8_lead(b);
-    const auto need = static_cast<std::size_t>(lead.need);
-    char32_t cp = lead.bits;
-    bool ok = need > 0 && i + need < text.size();
-    for (std::size_t k = 1; ok && k <= need; ++k) {
-      ok = utf8_continuation(byte(text[i + k]));
-      cp = (cp << 6) | (byte(text[i + k]) & 0x3F);
-    }
-    ok = ok && utf8_character_ok(cp, lead.min);
-    if (ok) {
-      out.append(text.substr(i, need + 1));
-      i += need + 1;
-    } else {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t size = utf8_character_at(text, i).size;
+    if (size == 0) {
       out += "\xEF\xBF\xBD";
       ++i;
+    } else {
+      out.append(text.substr(i, size));
+      i += size;
     }
   }
   return out;
@@ -110,6 +97,28 @@ std::string json_string(std::string_view utf8) {
     }
   }
   return out + "\"";
+}
+
+// The bytes in base64 (RFC 4648, padded), which any script can turn back into them.
+std::string base64(std::string_view bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t group = 0;
+    for (std::size_t k = 0; k < 3; ++k) group = (group << 8) | (k < n ? byte(bytes[i + k]) : 0u);
+    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(group >> (18 - 6 * k)) & 0x3F] : '=';
+  }
+  return out;
+}
+
+// The "file" key of a JSON object. A name that is not UTF-8 shows there with U+FFFD for what is
+// not, so "file_bytes" follows with its exact bytes in base64: the file can still be found.
+std::string json_file_keys(std::string_view name, std::string_view separator) {
+  const std::string utf8 = valid_utf8(name);
+  std::string out = "\"file\": " + json_string(utf8);
+  if (utf8 != name) (((out += separator) += "\"file_bytes\": \"") += base64(name)) += '"';
+  return out;
 }
 
 // A file name as text for the data outputs: valid UTF-8, with the controls (C0, DEL and C1)
@@ -326,7 +335,7 @@ std::string application_text(const ApplicationRecord& app, Charset charset) {
 }
 
 std::string application_json(const ApplicationRecord& app) {
-  std::string out = "  {\n    \"file\": " + json_string(valid_utf8(app.file));
+  std::string out = "  {\n    " + json_file_keys(app.file, ",\n    ");
   for (int k = 1; k <= kFieldCount; ++k) {
     out += ",\n    " + json_string(field_key(k)) + ": " + json_string(data_utf8(answer_of(app, k)));
   }
@@ -472,14 +481,25 @@ std::string problem_line(const std::string& file, const Problem& problem, Charse
 
 namespace {
 
-// The reader's input from a host file.
+// The reader's input from a host file, up to the most an application takes: a device, a pipe
+// or standard input may never end. Past that the file is too long.
 class HostInput final : public ByteInput {
  public:
-  explicit HostInput(HostFile& file) : file_(file) {}
-  int get() override { return file_.get(); }
+  explicit HostInput(HostFile& file) : file_(file), left_(largest_application_bytes()) {}
+  int get() override {
+    if (left_ == 0) {
+      too_long_ = too_long_ || file_.get() >= 0;
+      return -1;
+    }
+    --left_;
+    return file_.get();
+  }
+  bool too_long() const { return too_long_; }
 
  private:
   HostFile& file_;
+  std::size_t left_;
+  bool too_long_ = false;
 };
 
 // One report being written: each application goes out as it comes.
@@ -542,8 +562,11 @@ class Report {
     if (kind_ == ReportKind::json || kind_ == ReportKind::check_json) out_ << (first_ ? "[]\n" : "\n]\n");
     out_.flush();
     if (kind_ == ReportKind::check || kind_ == ReportKind::check_json) {
+      // The noun goes by the applications read; the verb is singular for one that needs a look
+      // or one read ("1 of 12 applications needs", "0 of 1 application needs", "0 of 12 need").
+      const bool one = need_look_ == 1 || applications_ == 1;
       err_ << "nodeapp: " << need_look_ << " of " << applications_
-           << (applications_ == 1 ? " application " : " applications ") << (need_look_ == 1 ? "needs" : "need")
+           << (applications_ == 1 ? " application " : " applications ") << (one ? "needs" : "need")
            << " a second look\n";
     }
     return failed_ || need_look_ > 0 ? 1 : 0;
@@ -561,7 +584,7 @@ class Report {
       out_ << problem_line(file, p, charset_);
       return;
     }
-    out_ << (first_ ? "[\n" : ",\n") << "  {\"file\": " << json_string(valid_utf8(file))
+    out_ << (first_ ? "[\n" : ",\n") << "  {" << json_file_keys(file, ", ")
          << ", \"field\": " << (p.field == 0 ? std::string("null") : json_string(field_key(p.field)))
          << ", \"rule\": " << json_string(rule_key(p.rule)) << ", \"message\": " << json_string(p.text) << "}";
     first_ = false;
@@ -584,6 +607,9 @@ std::string read_open_file(HostFile& file, ApplicationRecord& app) {
   HostInput input(file);
   const bool complete = read_application_lines(input, lines);
   if (file.error() != 0) return std::strerror(file.error());
+  if (input.too_long()) {
+    return "too long for an application (more than " + std::to_string(largest_application_bytes()) + " bytes)";
+  }
   if (!complete) return "Input past end of file";
   app.value = std::move(lines.value);
   app.length = lines.length;

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/dos.h"
+#include "platform/shell_quote.h"
 
 namespace fs = std::filesystem;
 
@@ -47,9 +48,13 @@ bool replaces_other_file(const RunFiles& files, const Dos& dos, const std::strin
   return host && !among(files.loaded, *host) && !among(files.saved, *host);
 }
 
-std::string saved_files_report(const RunFiles& files) {
+std::string saved_files_report(const RunFiles& files, Charset charset) {
   std::string out;
-  for (const fs::path& p : files.saved) out += "nodeapp: saved " + p.string() + "\n";
+  for (const fs::path& p : files.saved) {
+    // UTF-8 on Windows too, as the other messages' names are.
+    const std::u8string path = p.u8string();
+    out += "nodeapp: saved " + shell_quoted(std::string(path.begin(), path.end()), charset) + "\n";
+  }
   return out;
 }
 

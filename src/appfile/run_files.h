@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
+
 namespace nodeapp {
 
 class Dos;
@@ -23,7 +25,8 @@ void note_saved(RunFiles& files, const Dos& dos, const std::string& file_name);
 // saved.
 bool replaces_other_file(const RunFiles& files, const Dos& dos, const std::string& file_name);
 
-// "nodeapp: saved PATH", a line for each file saved.
-std::string saved_files_report(const RunFiles& files);
+// "nodeapp: saved PATH", a line for each file saved, the path quoted for the charset of
+// standard error as every message quotes names: a folder's name may hold controls and blanks.
+std::string saved_files_report(const RunFiles& files, Charset charset);
 
 }  // namespace nodeapp

@@ -7,6 +7,7 @@
 #include "findfilex/findfilex.h"
 #include "findfilex/mixed.h"
 #include "findfilex/screen_module.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
 #include "platform/text.h"
@@ -97,7 +98,8 @@ Grid open_grid(Screen& s, Entries& list, int count, const std::string& title_tex
   const Grid grid{colour ? kGridColour : kGridMono, colour ? kChosenColour : kChosenMono};
 
   open_window(s, top, 11, rows + 2, 60, grid.normal, 1, 4, 1);
-  std::string title = to_upper(" " + title_text + " ");
+  // The host's UTF-8 names as DOS shows them: a cell per character.
+  std::string title = cp437_upper(cp437_from_utf8(" " + title_text + " "));
   if (title.size() > 50) title = title.substr(0, 49) + " ";
   direct_write(s, top, 40 - static_cast<int>(title.size()) / 2, title, grid.normal);
 

@@ -188,6 +188,13 @@ struct Editor {
     cursor_start = insert ? 0 : 6;
   }
 
+  // Typing comes in the edit colour, at the cursor, which has the shape of the mode.
+  void show_cursor() {
+    set_colour(s, kEditForeground, kFieldBackground);
+    move_cursor(s, f.row[field], col);
+    set_cursor(s, 1, cursor_start, cursor_stop);
+  }
+
   // Written straight into the cells, so the cursor stays in the field.
   void show_note(std::string_view text) {
     for (int i = 0; i < static_cast<int>(text.size()); ++i)
@@ -234,13 +241,9 @@ Action next_action(Editor& e, char& typed, std::string_view& note) {
   return action;
 }
 
-}  // namespace
-
-void edit_form(Screen& s, FieldTable& fields, bool& load_requested, bool& clear_requested) {
-  Editor e{s, fields};
-  set_cursor(s, 0);
-
-  // While editing every value is exactly as long as its field, so every offset exists.
+// While editing every value is exactly as long as its field, so every offset exists; each is
+// drawn in the fields' colour.
+void show_fields(Screen& s, FieldTable& fields) {
   for (int k = 1; k <= kFieldCount; ++k) {
     fields.value[k].resize(static_cast<std::size_t>(fields.length[k]), ' ');
   }
@@ -249,45 +252,45 @@ void edit_form(Screen& s, FieldTable& fields, bool& load_requested, bool& clear_
     move_cursor(s, fields.row[k], fields.column[k]);
     write_text(s, fields.value[k]);
   }
-  e.go_to_field(1);
+}
 
-  for (bool done = false; !done;) {
-    set_colour(s, kEditForeground, kFieldBackground);
-    move_cursor(s, fields.row[e.field], e.col);
-    set_cursor(s, 1, e.cursor_start, e.cursor_stop);
-
-    char typed = 0;
-    std::string_view note;
-    const Action action = next_action(e, typed, note);
-    switch (action) {
-      case Action::none: break;
-      case Action::type: e.type(typed); break;
-      case Action::backspace: e.backspace(); break;
-      case Action::right: e.right(); break;
-      case Action::left: e.left(); break;
-      case Action::end: e.end(); break;
-      case Action::home: e.home(); break;
-      case Action::next_field: e.go_to_field(e.field % kFieldCount + 1); break;
-      case Action::previous_field: e.go_to_field(e.field == 1 ? kFieldCount : e.field - 1); break;
-      case Action::first_field: e.go_to_field(1); break;
-      case Action::last_field: e.go_to_field(kFieldCount); break;
-      case Action::del: e.del(); break;
-      case Action::erase: e.erase(); break;
-      case Action::toggle_insert: e.toggle_insert(); break;
-      case Action::help: show_keyboard_help(s); break;
-      case Action::twin_note: e.show_note(note); break;
-      case Action::clear:
-        clear_requested = true;
-        done = true;
-        break;
-      case Action::load:
-        load_requested = true;
-        done = true;
-        break;
-      case Action::quit: done = true; break;
-    }
+// The commands that end the editing, and what each asks of the caller: true for those.
+bool ends_editing(Action action, bool& load_requested, bool& clear_requested) {
+  switch (action) {
+    case Action::clear: clear_requested = true; return true;
+    case Action::load: load_requested = true; return true;
+    case Action::quit: return true;
+    default: return false;
   }
+}
 
+// Does what an action inside the form says.
+void perform(Editor& e, Action action, char typed, std::string_view note) {
+  switch (action) {
+    case Action::none: break;
+    case Action::type: e.type(typed); break;
+    case Action::backspace: e.backspace(); break;
+    case Action::right: e.right(); break;
+    case Action::left: e.left(); break;
+    case Action::end: e.end(); break;
+    case Action::home: e.home(); break;
+    case Action::next_field: e.go_to_field(e.field % kFieldCount + 1); break;
+    case Action::previous_field: e.go_to_field(e.field == 1 ? kFieldCount : e.field - 1); break;
+    case Action::first_field: e.go_to_field(1); break;
+    case Action::last_field: e.go_to_field(kFieldCount); break;
+    case Action::del: e.del(); break;
+    case Action::erase: e.erase(); break;
+    case Action::toggle_insert: e.toggle_insert(); break;
+    case Action::help: show_keyboard_help(e.s); break;
+    case Action::twin_note: e.show_note(note); break;
+    case Action::clear:
+    case Action::load:
+    case Action::quit: break;  // they end the editing (ends_editing)
+  }
+}
+
+// The values as the form keeps them: a NUL as a blank, and no trailing blanks.
+void trim_values(FieldTable& fields) {
   for (int k = 1; k <= kFieldCount; ++k) {
     std::string& v = fields.value[k];
     for (char& c : v) {
@@ -296,6 +299,24 @@ void edit_form(Screen& s, FieldTable& fields, bool& load_requested, bool& clear_
     const auto last = v.find_last_not_of(' ');
     v.erase(last == std::string::npos ? 0 : last + 1);
   }
+}
+
+}  // namespace
+
+void edit_form(Screen& s, FieldTable& fields, bool& load_requested, bool& clear_requested) {
+  Editor e{s, fields};
+  set_cursor(s, 0);
+  show_fields(s, fields);
+  e.go_to_field(1);
+  for (;;) {
+    e.show_cursor();
+    char typed = 0;
+    std::string_view note;
+    const Action action = next_action(e, typed, note);
+    if (ends_editing(action, load_requested, clear_requested)) break;
+    perform(e, action, typed, note);
+  }
+  trim_values(fields);
   set_cursor(s, 0);
 }
 

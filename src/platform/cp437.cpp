@@ -8,6 +8,7 @@
 
 #include "platform/host_locale.h"
 #include "platform/text.h"
+#include "platform/utf8.h"
 
 namespace nodeapp {
 namespace {
@@ -86,6 +87,34 @@ int unicode_to_cp437(char32_t cp) {
   return -1;
 }
 
+std::string cp437_from_utf8(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const Utf8Character ch = utf8_character_at(utf8, i);
+    int code = -1;
+    if (ch.size != 0 && ch.cp >= 0x20 && ch.cp < 0x7F) code = static_cast<int>(ch.cp);
+    if (ch.size != 0 && ch.cp >= 0xA0) code = unicode_to_cp437(ch.cp);
+    out += code > 0 ? static_cast<char>(code) : '?';
+    i += ch.size == 0 ? 1 : ch.size;
+  }
+  return out;
+}
+
+std::string cp437_upper(std::string_view cp437) {
+  std::string out(cp437);
+  for (char& c : out) {
+    const char32_t cp = kTable[static_cast<std::uint8_t>(c)];
+    // The Latin-1 small letters lie 0x20 above their capitals.
+    const int capital = cp >= 0xE0 && cp <= 0xFE && cp != 0xF7 ? unicode_to_cp437(cp - 0x20) : -1;
+    if (capital > 0) {
+      c = static_cast<char>(capital);
+    } else {
+      c = upper_char(c);
+    }
+  }
+  return out;
+}
+
 int typed_cp437(char32_t cp) {
   if (cp >= 32 && cp < 127) return static_cast<int>(cp);
   const int code = unicode_to_cp437(cp);
@@ -129,6 +158,7 @@ static_assert(kAsciiLow.size() == 32 && kAsciiHigh.size() == 128);
 }  // namespace
 
 char32_t charset_byte_to_unicode(std::uint8_t byte, Charset charset) {
+  if (charset == Charset::cp437) return byte >= 0x80 ? cp437_to_unicode(byte) : 0;
   if (byte < 0xA0 || charset == Charset::ascii) return 0;
   if (charset == Charset::latin9) {
     for (auto [b, cp] : kLatin9) {
@@ -142,7 +172,7 @@ namespace {
 
 // Whether an 8-bit charset has this character as the byte of the same value (0xA0-0xFF).
 bool charset_has(char32_t cp, Charset charset) {
-  return charset != Charset::utf8 && cp >= 0xA0 && cp <= 0xFF &&
+  return charset != Charset::utf8 && charset != Charset::cp437 && cp >= 0xA0 && cp <= 0xFF &&
          charset_byte_to_unicode(static_cast<std::uint8_t>(cp), charset) == cp;
 }
 
@@ -157,6 +187,11 @@ EightBitGlyph cp437_eight_bit(std::uint8_t code, Charset charset) {
     if (glyph == cp) return {byte, true};
   }
   return {cp437_plain_byte(code, charset), false};
+}
+
+char cp437_line_byte(std::uint8_t code) {
+  if (code < 32 || code == 127) return cp437_plain_byte(code, Charset::ascii);
+  return static_cast<char>(code);
 }
 
 char cp437_plain_byte(std::uint8_t code, Charset charset) {

@@ -86,6 +86,25 @@ std::optional<std::string> field_form(std::string_view text, bool is_mask) {
   return out;
 }
 
+// The drive a path names (its "X:", taken off `rest`), or the current drive; -1 for a letter
+// that is no drive.
+int path_drive(std::string_view& rest, int current_drive) {
+  if (rest.size() < 2 || rest[1] != ':') return current_drive;
+  const char letter = upper_char(rest[0]);
+  rest.remove_prefix(2);
+  return (letter >= 'A' && letter <= 'Z') ? letter - 'A' : -1;
+}
+
+// The names of a path from the root of its drive. A relative path continues from the current
+// directory, whose names are matched again like any others: it may have been given in another
+// case, or gone since.
+std::vector<std::string> names_from_root(std::string_view rest, const std::vector<std::string>& current) {
+  std::vector<std::string> names = split_path_names(rest);
+  if (rest.empty() || kSeparators.find(rest[0]) == std::string_view::npos)
+    names.insert(names.begin(), current.begin(), current.end());
+  return names;
+}
+
 }  // namespace
 
 DosError dos_error_from_errno(int err) {
@@ -146,6 +165,66 @@ struct Dos::Resolved {
     for (std::size_t i = 0; i < count; ++i) p /= dos_host::name_path(names[i]);
     return p;
   }
+
+  // Takes the path's names one by one: each existing one in the host's spelling, the rest upper
+  // case; `error` is set where ".." climbs above the root or back out of a name that does not
+  // exist. current: the drive's current directory.
+  void follow(const std::vector<std::string>& path, const std::vector<std::string>& current) {
+    bool lost = false;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      if (path[i] == ".") continue;
+      if (path[i] == "..") {
+        if (names.empty() || lost) {
+          error = DosError::path_not_found;
+          return;
+        }
+        names.pop_back();
+        existing = std::min(existing, names.size());
+        continue;
+      }
+      const std::optional<std::string> found = lost ? std::nullopt : entry(path, i, current);
+      if (found) {
+        names.push_back(*found);
+        ++existing;
+      } else {
+        lost = true;
+        names.push_back(to_upper(path[i]));
+      }
+    }
+  }
+
+  // The entry that path[i] names in the directory reached so far; i moves on past the names it
+  // took, where one host name is spelled as several.
+  std::optional<std::string> entry(const std::vector<std::string>& path, std::size_t& i,
+                                   const std::vector<std::string>& current) const {
+    if (const std::size_t spelled = along_current(path, i, current)) {
+      i += spelled - 1;
+      return current[names.size()];
+    }
+    const fs::path dir = host(names.size());
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return std::nullopt;
+    return match_entry(dir, path[i]);
+  }
+
+  // Along the current directory's own path a name means the current directory's entry, even
+  // where a neighbour differs from it only in case: the upper-case form in which it is reported
+  // must lead back to it. How many of the names from path[i] on spell that entry (a host name
+  // may hold a backslash, so its spelling can span several), or 0 when they do not, the way so
+  // far is not the current directory's, or the entry has gone.
+  std::size_t along_current(const std::vector<std::string>& path, std::size_t i,
+                            const std::vector<std::string>& current) const {
+    const std::size_t depth = names.size();
+    if (depth >= current.size()) return 0;
+    const std::vector<std::string> spelled = split_path_names(current[depth]);
+    const auto same = [](const std::string& a, const std::string& b) { return same_without_case(a, b); };
+    if (spelled.empty() || spelled.size() > path.size() - i ||
+        !std::equal(spelled.begin(), spelled.end(), path.begin() + static_cast<std::ptrdiff_t>(i), same) ||
+        !std::equal(names.begin(), names.end(), current.begin()) ||
+        !exists_no_follow(host(depth) / dos_host::name_path(current[depth])))
+      return 0;
+    return spelled.size();
+  }
 };
 
 Dos::Dos(fs::path drive_c, std::string current_directory)
@@ -155,6 +234,14 @@ std::optional<fs::path> Dos::drive_root(int drive) const {
   if (host_drives_) return dos_host::drive_root(drive);
   if (drive == kDriveC) return drive_c_;
   return std::nullopt;
+}
+
+// The one kept for the current drive, or another's own; the root for a drive not visited.
+const std::vector<std::string>& Dos::current_of(int drive) const {
+  static const std::vector<std::string> kRoot;
+  if (drive == drive_) return current_;
+  const auto other = other_current_.find(drive);
+  return other != other_current_.end() ? other->second : kRoot;
 }
 
 void Dos::select_drive(int drive) {
@@ -175,12 +262,7 @@ Dos::Resolved Dos::resolve(const std::string& path) const {
     return r;
   }
   std::string_view rest = path;
-  int drive = drive_;
-  if (rest.size() >= 2 && rest[1] == ':') {
-    const char letter = upper_char(rest[0]);
-    drive = (letter >= 'A' && letter <= 'Z') ? letter - 'A' : -1;
-    rest.remove_prefix(2);
-  }
+  const int drive = path_drive(rest, drive_);
   const std::optional<fs::path> root = drive_root(drive);
   if (!root) {
     r.error = DosError::drive_not_ready;
@@ -188,59 +270,8 @@ Dos::Resolved Dos::resolve(const std::string& path) const {
   }
   r.drive = drive;
   r.root = *root;
-  // The drive's current directory: the one kept for the current drive, or another's own.
-  static const std::vector<std::string> kRoot;
-  const auto other = other_current_.find(drive);
-  const std::vector<std::string>& current = drive == drive_ ? current_ : other != other_current_.end() ? other->second : kRoot;
-  // A relative path continues from the current directory, whose names are matched again like
-  // any others: it may have been given in another case, or gone since.
-  std::vector<std::string> names = split_path_names(rest);
-  if (rest.empty() || kSeparators.find(rest[0]) == std::string_view::npos)
-    names.insert(names.begin(), current.begin(), current.end());
-  // Along the current directory's own path a name means the current directory's entry, even
-  // where a neighbour differs from it only in case: the upper-case form in which it is reported
-  // must lead back to it.
-  bool lost = false;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string& name = names[i];
-    if (name == ".") continue;
-    if (name == "..") {
-      // Above the root, or back out of a name that does not exist: no such path.
-      if (r.names.empty() || lost) {
-        r.error = DosError::path_not_found;
-        return r;
-      }
-      r.names.pop_back();
-      r.existing = std::min(r.existing, r.names.size());
-      continue;
-    }
-    std::optional<std::string> found;
-    if (!lost) {
-      const fs::path dir = r.host(r.names.size());
-      std::error_code ec;
-      const std::size_t depth = r.names.size();
-      // A host name may hold a backslash, so its DOS spelling can span several names here.
-      const std::vector<std::string> spelled =
-          depth < current.size() ? split_path_names(current[depth]) : std::vector<std::string>{};
-      if (!spelled.empty() && spelled.size() <= names.size() - i &&
-          std::equal(spelled.begin(), spelled.end(), names.begin() + static_cast<std::ptrdiff_t>(i),
-                     [](const std::string& a, const std::string& b) { return same_without_case(a, b); }) &&
-          std::equal(r.names.begin(), r.names.end(), current.begin()) &&
-          exists_no_follow(dir / dos_host::name_path(current[depth]))) {
-        found = current[depth];
-        i += spelled.size() - 1;
-      } else if (fs::is_directory(dir, ec)) {
-        found = match_entry(dir, name);
-      }
-    }
-    if (found) {
-      r.names.push_back(*found);
-      ++r.existing;
-    } else {
-      lost = true;
-      r.names.push_back(to_upper(name));
-    }
-  }
+  const std::vector<std::string>& current = current_of(drive);
+  r.follow(names_from_root(rest, current), current);
   return r;
 }
 

@@ -175,6 +175,8 @@ class Dos {
   int drive_ = kDriveC;
   // The host directory that is a drive's root; nullopt for a drive that holds no disk.
   std::optional<std::filesystem::path> drive_root(int drive) const;
+  // The current directory of a drive, the host's names from its root.
+  const std::vector<std::string>& current_of(int drive) const;
   struct Resolved;
   Resolved resolve(const std::string& path) const;
 

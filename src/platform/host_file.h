@@ -33,7 +33,8 @@ class HostFile {
   int error() const { return error_; }
 
   // For a folder that is open: the entries whose names end in ".app" in any letter case and
-  // that are not known to be anything but files, in name order; 0 or the errno value. Closes it.
+  // that are files or links to files (or cannot be looked at), in name order; folders,
+  // devices and pipes are passed over. 0 or the errno value. Closes the folder.
   int list_applications(std::vector<std::string>& names);
 
   void close();

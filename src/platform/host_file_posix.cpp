@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,6 +51,20 @@ int HostFile::refill() {
   }
 }
 
+namespace {
+
+// Whether a folder's entry is a file or a link to one. A device or a pipe would be read for
+// ever, or wait for a writer, so it is passed over as a folder is; an entry that cannot be
+// looked at is kept, for its open to name the reason.
+bool maybe_file(DIR* dir, const dirent& entry) {
+  if (entry.d_type == DT_REG) return true;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+  struct stat st {};
+  return ::fstatat(::dirfd(dir), entry.d_name, &st, 0) != 0 || S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
 int HostFile::list_applications(std::vector<std::string>& names) {
   names.clear();
   if (fd_ < 0 || !own_fd_) return EBADF;
@@ -59,8 +74,7 @@ int HostFile::list_applications(std::vector<std::string>& names) {
   errno = 0;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
-    const bool maybe_file = entry->d_type == DT_REG || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
-    if (maybe_file && name.size() > 4 && same_without_case(name.substr(name.size() - 4), ".APP")) {
+    if (name.size() > 4 && same_without_case(name.substr(name.size() - 4), ".APP") && maybe_file(dir, *entry)) {
       names.emplace_back(name);
     }
     errno = 0;

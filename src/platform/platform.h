@@ -14,6 +14,9 @@ class Dos;
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCols = 80;
 inline constexpr int kScreenCells = kScreenRows * kScreenCols;
+// A display of 24 rows shows rows 1 to 24; row 25 stays in video memory, unseen. Only blanks,
+// and the failure path's lines where they run that far, ever stand there.
+inline constexpr int kFewestShownRows = kScreenRows - 1;
 
 // One screen word: character (code page 437) in the low byte, attribute in the high byte.
 using Cell = std::uint16_t;
@@ -77,6 +80,9 @@ class Platform {
   virtual void wait_tick_change() = 0;
   // Waits n delay units of 1/44 tick each (about 1.25 ms); presents the frame first.
   virtual void delay_units(int n) = 0;
+
+  // How many rows of the screen the display shows now: kScreenRows, or kFewestShownRows.
+  virtual int shown_rows() const { return kScreenRows; }
 
   // Sends the current frame (changed cells and the cursor) to the display.
   virtual void present() = 0;

@@ -39,6 +39,7 @@ std::size_t printable_length(std::string_view s, std::size_t at, Charset charset
   if (b < 0x80) return control(b) ? 0 : 1;
   switch (charset) {
     case Charset::ascii: return 0;
+    case Charset::cp437: return 1;
     case Charset::latin1:
     case Charset::latin9: return b >= 0xa0 ? 1 : 0;
     case Charset::utf8: break;

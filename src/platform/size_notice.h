@@ -7,7 +7,7 @@
 namespace nodeapp {
 
 inline std::string size_notice(int cols, int rows) {
-  return "nodeapp needs a terminal of 80 x 25; this one is " + std::to_string(cols) + " x " +
+  return "nodeapp needs a terminal of at least 80 x 24; this one is " + std::to_string(cols) + " x " +
          std::to_string(rows) + ". Enlarge it to go on, or press Ctrl C or Esc to quit.";
 }
 

@@ -29,6 +29,28 @@ constexpr bool utf8_character_ok(char32_t cp, char32_t min) {
   return cp >= min && !(cp >= 0xd800 && cp <= 0xdfff) && cp <= 0x10ffff;
 }
 
+// The character at `at` of a text and how many bytes it takes: 1 for ASCII, 0 (and no
+// character) for a byte that starts no well-formed one.
+struct Utf8Character {
+  char32_t cp = 0;
+  std::size_t size = 0;
+};
+constexpr Utf8Character utf8_character_at(std::string_view text, std::size_t at) {
+  const auto b = static_cast<std::uint8_t>(text[at]);
+  if (b < 0x80) return {b, 1};
+  const Utf8Lead lead = utf8_lead(b);
+  const auto need = static_cast<std::size_t>(lead.need);
+  if (need == 0 || at + need >= text.size()) return {};
+  char32_t cp = lead.bits;
+  for (std::size_t k = 1; k <= need; ++k) {
+    const auto c = static_cast<std::uint8_t>(text[at + k]);
+    if (!utf8_continuation(c)) return {};
+    cp = (cp << 6) | (c & 0x3f);
+  }
+  if (!utf8_character_ok(cp, lead.min)) return {};
+  return {cp, need + 1};
+}
+
 // How many bytes at the end of `bytes` start a character that bytes still to come complete (0 to
 // 3): a writer that converts what it has keeps them for its next write.
 constexpr std::size_t utf8_cut_tail(std::string_view bytes) {

@@ -13,17 +13,19 @@ void sync_cursor(Screen& s) {
   s.pc.cursor = CursorState{s.row - 1, s.col - 1, s.cursor_visible, s.cursor_start, s.cursor_stop};
 }
 
-// Scrolls the whole screen up one row, as the BIOS does when output runs past the last row.
-void scroll_up(Screen& s) {
-  for (int r = 1; r < kScreenRows; ++r)
+// Scrolls rows 1 to `bottom` up one row, as the BIOS does when output runs past the last row.
+void scroll_up(Screen& s, int bottom) {
+  for (int r = 1; r < bottom; ++r)
     for (int c = 0; c < kScreenCols; ++c) s.pc.cell(r - 1, c) = s.pc.cell(r, c);
-  for (int c = 0; c < kScreenCols; ++c) s.pc.cell(kScreenRows - 1, c) = make_cell(' ', current_attribute(s));
+  for (int c = 0; c < kScreenCols; ++c) s.pc.cell(bottom - 1, c) = make_cell(' ', current_attribute(s));
 }
 
-void new_line(Screen& s) {
+// To column 1 of the next row; on row `bottom` (or below it) the rows up to it scroll instead.
+void new_line(Screen& s, int bottom = kScreenRows) {
   s.col = 1;
-  if (s.row == kScreenRows) {
-    scroll_up(s);
+  if (s.row >= bottom) {
+    scroll_up(s, bottom);
+    s.row = bottom;
   } else {
     ++s.row;
   }
@@ -31,7 +33,7 @@ void new_line(Screen& s) {
 
 // Puts characters at the cursor; with `attribute` empty the cells keep their colours. True when
 // the last character went into column 80, so the cursor has already gone on to the next row.
-bool put_text(Screen& s, std::string_view text, std::optional<std::uint8_t> attribute) {
+bool put_text(Screen& s, std::string_view text, std::optional<std::uint8_t> attribute, int bottom = kScreenRows) {
   bool at_edge = false;
   for (char ch : text) {
     Cell& cell = s.pc.cell(s.row - 1, s.col - 1);
@@ -39,7 +41,7 @@ bool put_text(Screen& s, std::string_view text, std::optional<std::uint8_t> attr
     cell = make_cell(static_cast<std::uint8_t>(ch), attr);
     at_edge = s.col == kScreenCols;
     if (at_edge) {
-      new_line(s);
+      new_line(s, bottom);
     } else {
       ++s.col;
     }
@@ -49,8 +51,8 @@ bool put_text(Screen& s, std::string_view text, std::optional<std::uint8_t> attr
 }
 
 // Ends the line after a text; a text that filled its row to column 80 has ended it already.
-void end_line(Screen& s, bool at_edge) {
-  if (!at_edge) new_line(s);
+void end_line(Screen& s, bool at_edge, int bottom = kScreenRows) {
+  if (!at_edge) new_line(s, bottom);
   sync_cursor(s);
 }
 
@@ -168,21 +170,24 @@ void direct_write(Screen& s, int row, int col, std::string_view text, std::uint8
 }
 
 void report_failure(Screen& s, const Failure& failure) {
-  new_line(s);
-  put_text(s, failure.what(), std::nullopt);
-  end_line(s, put_text(s, " in " + failure.where(), std::nullopt));
+  // What the user must read stays on the rows the display shows: on one of 24 rows the lines
+  // scroll at row 24, as they would at row 25 on a full screen.
+  const int bottom = std::clamp(s.pc.shown_rows(), 1, kScreenRows);
+  new_line(s, bottom);
+  put_text(s, failure.what(), std::nullopt, bottom);
+  end_line(s, put_text(s, " in " + failure.where(), std::nullopt, bottom), bottom);
   if (s.pc.streams_redirected()) {
     sync_cursor(s);
     s.pc.present();
     return;
   }
-  new_line(s);
-  put_text(s, "Hit any key to return to system", std::nullopt);
+  new_line(s, bottom);
+  put_text(s, "Hit any key to return to system", std::nullopt, bottom);
   // A short pause so a key already on its way does not dismiss the message unseen.
   for (int i = 0; i < 4; ++i) s.pc.wait_tick_change();
   flush_keys(s);
   next_key(s);
-  new_line(s);
+  new_line(s, bottom);
   sync_cursor(s);
   s.pc.present();
 }

@@ -105,8 +105,8 @@ int run_application(Platform& pc, RunEnd& end) {
   return status;
 }
 
-std::string end_report(const RunEnd& end) {
-  std::string out = saved_files_report(end.files);
+std::string end_report(const RunEnd& end, Charset charset) {
+  std::string out = saved_files_report(end.files, charset);
   if (!end.failure_text.empty()) out += "nodeapp: " + end.failure_text + "\n";
   return out;
 }

@@ -45,8 +45,8 @@ struct RunEnd {
 // what the run loaded and saved.
 int run_application(Platform& pc, RunEnd& end);
 
-// The lines for standard error after the run: "nodeapp: saved PATH" for each file saved, then
-// the failure, if any.
-std::string end_report(const RunEnd& end);
+// The lines for standard error after the run: "nodeapp: saved PATH" for each file saved (the
+// path quoted for `charset`, standard error's), then the failure, if any.
+std::string end_report(const RunEnd& end, Charset charset);
 
 }  // namespace nodeapp

@@ -158,7 +158,7 @@ std::string help_text() {
   or:  nodeapp --print|--json|--csv|--check [--json] FILE.APP|FOLDER|-...
 Fill in the Tarvex Node Application Form full screen on the terminal and save
 it as a NAME.APP file for the network's coordinator. With no option the form
-runs; it needs a terminal of at least 80 x 25 (on a smaller one, Ctrl C or Esc
+runs; it needs a terminal of at least 80 x 24 (on a smaller one, Ctrl C or Esc
 quits: status 130 or 1).
 
 Options:

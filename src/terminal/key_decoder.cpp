@@ -1,6 +1,5 @@
 #include "terminal/key_decoder.h"
 
-#include <optional>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -8,28 +7,10 @@
 #include "platform/utf8.h"
 
 namespace nodeapp {
-
-// Parameters of a control sequence: an optional private marker, ';'-separated parameters with
-// ':'-separated sub-parameters (-1 where empty), then intermediate bytes.
-struct CsiParams {
-  unsigned char marker = 0;
-  std::vector<std::vector<long>> p;
-  std::string intermediates;
-  bool bad = false;
-
-  std::size_t size() const { return p.size(); }
-  long sub(std::size_t i, std::size_t j, long fallback) const {
-    if (i >= p.size() || j >= p[i].size() || p[i][j] < 0) return fallback;
-    return p[i][j];
-  }
-  long get(std::size_t i, long fallback) const { return sub(i, 0, fallback); }
-};
-
 namespace {
 
 constexpr unsigned char kEscByte = 0x1b;
 constexpr std::size_t kMaxSequence = 64;  // longer sequences are still swallowed, just not kept
-constexpr long kMaxParam = 10'000'000;
 
 using keys::Key;
 using keys::kAlt;
@@ -77,41 +58,6 @@ std::string typed(char32_t cp) {
   return keys::plain(static_cast<unsigned char>(code));
 }
 
-CsiParams parse_params(std::string_view s) {
-  CsiParams r;
-  std::size_t i = 0;
-  if (!s.empty() && s[0] >= 0x3c && s[0] <= 0x3f) r.marker = static_cast<unsigned char>(s[i++]);
-  bool any = false;
-  for (; i < s.size(); ++i) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c <= 0x2f) {
-      r.intermediates += static_cast<char>(c);
-      continue;
-    }
-    if (!r.intermediates.empty()) {
-      r.bad = true;
-      break;
-    }
-    if (!any) {
-      r.p.push_back({-1});
-      any = true;
-    }
-    if (c >= '0' && c <= '9') {
-      long& v = r.p.back().back();
-      v = v < 0 ? 0 : v;
-      if (v < kMaxParam) v = v * 10 + (c - '0');
-    } else if (c == ':') {
-      r.p.back().push_back(-1);
-    } else if (c == ';') {
-      r.p.push_back({-1});
-    } else {
-      r.bad = true;
-      break;
-    }
-  }
-  return r;
-}
-
 // The parameters of the sequence just ended, which is then forgotten; one that ran past the
 // bound is bad.
 CsiParams take_params(std::string& seq, bool& overflowed) {
@@ -122,65 +68,17 @@ CsiParams take_params(std::string& seq, bool& overflowed) {
   return p;
 }
 
-// Modifier bits from an xterm/kitty modifier parameter; Super, Meta and the lock keys count as
-// nothing here.
-int mods_of(const CsiParams& p, std::size_t i) {
-  long m = p.sub(i, 0, 1);
-  return m < 1 ? 0 : static_cast<int>((m - 1) & (kShift | kAlt | kCtrl));
-}
-
-// kitty's event type sub-parameter: 3 is a key release.
-bool is_release(const CsiParams& p) { return p.sub(1, 1, 1) == 3; }
-
-// The keys of "CSI n ~" (and rxvt's CSI n ^, $, @), with the modifiers the number itself
-// implies and the terminals that send them. Where a number means two keys, the first row that
-// fits the family wins.
-struct TildeKey {
-  long n;
-  Key key;
-  int implied;
-  bool linux_console;  // the row is the Linux console's reading of the number, and only its
-};
-constexpr TildeKey kTildeKeys[] = {
-    {1, Key::home, 0, false},   // PuTTY, the Linux console, st with the keypad in application mode
-    {7, Key::home, 0, false},   // rxvt
-    {2, Key::ins, 0, false},    // all
-    {3, Key::del, 0, false},    // all
-    {4, Key::end, 0, false},    // PuTTY, st, the Linux console
-    {8, Key::end, 0, false},    // rxvt
-    {5, Key::pg_up, 0, false},  // all
-    {6, Key::pg_dn, 0, false},  // all
-    // F1 to F5: PuTTY and rxvt (11 to 15), xterm and the others for F5 (15).
-    {11, Key::f1, 0, false}, {12, Key::f2, 0, false}, {13, Key::f3, 0, false},
-    {14, Key::f4, 0, false}, {15, Key::f5, 0, false},
-    // F6 to F10: all.
-    {17, Key::f6, 0, false}, {18, Key::f7, 0, false}, {19, Key::f8, 0, false},
-    {20, Key::f9, 0, false}, {21, Key::f10, 0, false},
-    // Shift F1 and F2 on the Linux console; F11 and F12 everywhere else.
-    {23, Key::f1, kShift, true}, {24, Key::f2, kShift, true},
-    {23, Key::f11, 0, false}, {24, Key::f12, 0, false},
-    // Shift F3 to F10: the Linux console and rxvt.
-    {25, Key::f3, kShift, false}, {26, Key::f4, kShift, false}, {28, Key::f5, kShift, false},
-    {29, Key::f6, kShift, false}, {31, Key::f7, kShift, false}, {32, Key::f8, kShift, false},
-    {33, Key::f9, kShift, false}, {34, Key::f10, kShift, false},
-};
-
-const TildeKey* tilde_key(long n, KeyFamily family) {
-  for (const TildeKey& k : kTildeKeys) {
-    if (k.n == n && (!k.linux_console || family == KeyFamily::linux_console)) return &k;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 KeyDecoder::KeyDecoder(Options options) : options_(options) {}
+
+// ---- Time: reads, deadlines, and what is pending when no more bytes come.
 
 void KeyDecoder::feed(std::string_view bytes, std::int64_t now_us, std::vector<InputEvent>& out) {
   if (deadline_ >= 0 && now_us >= deadline_) expire(now_us, out);
   if (bytes.empty()) return;
   // Outside a paste, an LF in a later read is a key of its own.
-  if (!paste_) prev_cr_ = false;
+  if (!paste_.active()) prev_cr_ = false;
   for (char c : bytes) step(static_cast<unsigned char>(c), out);
   last_byte_us_ = now_us;
   update_deadline();
@@ -189,7 +87,7 @@ void KeyDecoder::feed(std::string_view bytes, std::int64_t now_us, std::vector<I
 void KeyDecoder::expire(std::int64_t now_us, std::vector<InputEvent>& out) {
   while (deadline_ >= 0 && now_us >= deadline_) {
     if (state_ == State::ground) {
-      paste_ = false;  // the end marker of the paste never came
+      paste_.give_up();
     } else {
       settle(out);
     }
@@ -199,7 +97,7 @@ void KeyDecoder::expire(std::int64_t now_us, std::vector<InputEvent>& out) {
 
 void KeyDecoder::update_deadline() {
   switch (state_) {
-    case State::ground: deadline_ = paste_ ? last_byte_us_ + kPasteIdleUs : -1; break;
+    case State::ground: deadline_ = paste_.deadline(last_byte_us_); break;
     case State::esc: deadline_ = last_byte_us_ + kEscWaitUs; break;
     // An old-style mouse report comes in one write. A CSI M with nothing behind it is st's Ctrl
     // Delete, which must not take the next three keys typed as its coordinates.
@@ -219,7 +117,7 @@ void KeyDecoder::settle(std::vector<InputEvent>& out) {
   bool empty = seq_.empty() && !seq_overflow_;
   seq_.clear();
   seq_overflow_ = false;
-  if (paste_) return;
+  if (paste_.active()) return;
   switch (s) {
     case State::esc:
       if (prefix) emit(keys::kEsc, out);
@@ -241,58 +139,18 @@ void KeyDecoder::settle(std::vector<InputEvent>& out) {
   }
 }
 
-void KeyDecoder::emit(std::string key, std::vector<InputEvent>& out) {
-  if (key.empty()) return;
-  InputEvent e;
-  e.kind = InputEvent::Kind::key;
-  e.key = std::move(key);
-  out.push_back(std::move(e));
-}
-
-// An Esc followed a sequence that is not a key (a reply, a mouse report): that Esc was a key.
-void KeyDecoder::flush_alt_prefix(std::vector<InputEvent>& out) {
-  if (take_alt_prefix() != 0 && !paste_) emit(keys::kEsc, out);
-}
-
-// The Alt an Esc before the sequence gave (kAlt or 0), which the sequence then has used.
-int KeyDecoder::take_alt_prefix() {
-  const int alt = alt_prefix_ ? kAlt : 0;
-  alt_prefix_ = false;
-  return alt;
-}
+// ---- The bytes, a state at a time.
 
 void KeyDecoder::step(unsigned char b, std::vector<InputEvent>& out) {
   switch (state_) {
     case State::ground: ground(b, out); break;
     case State::esc: after_esc(b, out); break;
     case State::csi: in_csi(b, out); break;
-    case State::csi_linux:
-      state_ = State::ground;
-      if (b >= 'A' && b <= 'E') {
-        const int alt = take_alt_prefix();
-        if (!paste_) special(static_cast<Key>(static_cast<int>(Key::f1) + (b - 'A')), alt, false, out);
-      } else if (b >= 0x40 && b <= 0x7e) {
-        flush_alt_prefix(out);
-      } else {
-        take_alt_prefix();
-        step(b, out);
-      }
-      break;
+    case State::csi_linux: in_console_function(b, out); break;
     case State::ss3: in_ss3(b, out); break;
-    case State::x10_mouse:
-      seq_ += static_cast<char>(b);
-      if (seq_.size() == 3) finish_x10_mouse(out);
-      break;
+    case State::x10_mouse: in_x10_mouse(b, out); break;
     case State::string: in_string(b, out); break;
-    case State::string_esc:
-      if (b == '\\') {
-        state_ = State::ground;
-      } else {
-        state_ = State::esc;
-        take_alt_prefix();
-        step(b, out);
-      }
-      break;
+    case State::string_esc: after_string_esc(b, out); break;
     case State::utf8: in_utf8(b, out); break;
   }
   prev_cr_ = b == '\r';
@@ -326,11 +184,15 @@ void KeyDecoder::control(unsigned char b, std::vector<InputEvent>& out) {
     emit(keys::kEnter, out);
   } else if (b == '\n') {
     if (!prev_cr_) emit(keys::kEnter, out);
-  } else if (paste_) {
-    if (b == '\t') emit(keys::kTab, out);
+  } else if (paste_.active()) {
+    if (BracketedPaste::keeps_control(b)) emit(keys::plain(b), out);
+  } else if (options_.family == KeyFamily::ansi_bbs && (b == 0x08 || b == 0x7f)) {
+    emit(b == 0x08 ? keys::kBackspace : keys::kDel, out);
   } else if (b == 0x08 || b == 0x7f) {
     const unsigned char erase = options_.verase == 0x08 ? 0x08 : 0x7f;
     emit(b == erase ? keys::kBackspace : keys::kCtrlBackspace, out);
+  } else if (b == 0 && prev_cr_ && options_.family == KeyFamily::ansi_bbs) {
+    // CR NUL, as a telnet client sends Enter, is one Enter.
   } else if (b == 0) {
     emit(keys::text_of(' ', kCtrl), out);  // Ctrl Space, Ctrl 2
   } else {
@@ -340,7 +202,7 @@ void KeyDecoder::control(unsigned char b, std::vector<InputEvent>& out) {
 
 void KeyDecoder::after_esc(unsigned char b, std::vector<InputEvent>& out) {
   if (b == kEscByte) {
-    if (alt_prefix_ && !paste_) emit(keys::kEsc, out);
+    if (alt_prefix_ && !paste_.active()) emit(keys::kEsc, out);
     alt_prefix_ = true;
     return;
   }
@@ -359,7 +221,7 @@ void KeyDecoder::after_esc(unsigned char b, std::vector<InputEvent>& out) {
   }
   const bool prefix = take_alt_prefix() != 0;
   state_ = State::ground;
-  if (paste_) {
+  if (paste_.active()) {
     step(b, out);  // an Esc inside pasted text is dropped
     return;
   }
@@ -401,6 +263,20 @@ void KeyDecoder::in_csi(unsigned char b, std::vector<InputEvent>& out) {
   break_sequence(b, out);
 }
 
+// CSI [ and one byte: the Linux console's function keys.
+void KeyDecoder::in_console_function(unsigned char b, std::vector<InputEvent>& out) {
+  state_ = State::ground;
+  if (const std::optional<TableKey> k = console_function_key(b, options_.family)) {
+    const int alt = take_alt_prefix();
+    if (!paste_.active()) table_key(*k, alt, false, out);
+  } else if (b >= 0x40 && b <= 0x7e) {
+    flush_alt_prefix(out);
+  } else {
+    take_alt_prefix();
+    step(b, out);
+  }
+}
+
 void KeyDecoder::in_ss3(unsigned char b, std::vector<InputEvent>& out) {
   if ((b >= '0' && b <= '9') || b == ';') {
     collect(b);
@@ -411,6 +287,11 @@ void KeyDecoder::in_ss3(unsigned char b, std::vector<InputEvent>& out) {
     return;
   }
   break_sequence(b, out);
+}
+
+void KeyDecoder::in_x10_mouse(unsigned char b, std::vector<InputEvent>& out) {
+  seq_ += static_cast<char>(b);
+  if (seq_.size() == MouseReports::kX10Bytes) finish_x10_mouse(out);
 }
 
 // Parameter bytes are kept up to a bound; a longer sequence is still swallowed whole.
@@ -445,6 +326,17 @@ void KeyDecoder::in_string(unsigned char b, std::vector<InputEvent>& out) {
   }
 }
 
+// ESC \ ends a string; an Esc before anything else starts a new sequence.
+void KeyDecoder::after_string_esc(unsigned char b, std::vector<InputEvent>& out) {
+  if (b == '\\') {
+    state_ = State::ground;
+  } else {
+    state_ = State::esc;
+    take_alt_prefix();
+    step(b, out);
+  }
+}
+
 void KeyDecoder::in_utf8(unsigned char b, std::vector<InputEvent>& out) {
   if (!utf8_continuation(b)) {
     state_ = State::ground;  // the broken character is dropped
@@ -460,7 +352,148 @@ void KeyDecoder::in_utf8(unsigned char b, std::vector<InputEvent>& out) {
   character(cp, out);
 }
 
+// ---- What finished sequences mean.
+
+void KeyDecoder::finish_csi(unsigned char final_byte, std::vector<InputEvent>& out) {
+  state_ = State::ground;
+  if (paste_.active()) {
+    paste_.sequence_ended(final_byte, seq_, seq_overflow_);
+    seq_.clear();
+    seq_overflow_ = false;
+    take_alt_prefix();
+    return;
+  }
+  const CsiParams p = take_params(seq_, seq_overflow_);
+  if (p.bad) {
+    flush_alt_prefix(out);
+    return;
+  }
+  if (p.marker != 0 || !p.intermediates.empty()) {
+    flush_alt_prefix(out);
+    reply(final_byte, p, out);
+    return;
+  }
+  if (p.size() >= 2 && is_release(p)) {
+    take_alt_prefix();
+    return;
+  }
+  // A cursor report before the reply to DA1 answers the platform's start-up probe; one after it
+  // is a key's look-alike (modified F3), which is no key here either.
+  if (final_byte == 'R' && p.size() == 2 && cursor_report_col_ == 0 && !da1_seen_)
+    cursor_report_col_ = static_cast<int>(p.get(1, 0));
+  csi_key_sequence(final_byte, p, out);
+}
+
+// A CSI sequence without a marker: a key of the tables, CSI n ~ and its kin, a kitty key
+// report, rxvt's mouse report, or nothing the program knows.
+void KeyDecoder::csi_key_sequence(unsigned char final_byte, const CsiParams& p, std::vector<InputEvent>& out) {
+  if (const std::optional<TableKey> k = csi_key(final_byte, p, options_.family)) {
+    const bool has_mods = p.size() >= 2;
+    const int mods = (has_mods ? mods_of(p, 1) : 0) | take_alt_prefix();
+    table_key(*k, mods, has_mods || k->implied != 0, out);
+  } else if (const std::optional<int> style = tilde_final_modifiers(final_byte)) {
+    tilde(final_byte, *style, p, out);
+  } else if (final_byte == 'u') {
+    kitty_key(p, out);
+  } else if (MouseReports::is_rxvt(final_byte, p)) {
+    flush_alt_prefix(out);
+    emit_mouse(mouse_.rxvt(p), out);
+  } else {
+    flush_alt_prefix(out);  // focus reports, cursor reports and all unknown sequences
+  }
+}
+
+// Replies and reports: never keys.
+void KeyDecoder::reply(unsigned char final_byte, const CsiParams& p, std::vector<InputEvent>& out) {
+  if (MouseReports::is_sgr(final_byte, p)) {
+    emit_mouse(mouse_.sgr(final_byte, p), out);
+  } else if (p.marker == '?' && final_byte == 'y' && p.intermediates == "$" && p.get(0, -1) == 2026) {
+    decrpm_2026_ = static_cast<int>(p.get(1, 0));
+  } else if (p.marker == '?' && final_byte == 'c') {
+    da1_seen_ = true;
+    // Rectangles came with the VT420 (level 64). xterm set to a lower level lists them too but
+    // ignores the fill; a VT100's reply (1 or 6 first) lists options, not features.
+    constexpr long kFirstFeatureLevel = 64;
+    constexpr long kRectangularEditing = 28;
+    if (p.get(0, 0) >= kFirstFeatureLevel) {
+      for (std::size_t i = 1; i < p.size(); ++i) {
+        if (p.get(i, -1) == kRectangularEditing) rectangular_editing_ = true;
+      }
+    }
+  }
+}
+
+// CSI n ~, and rxvt's forms, whose final byte gives the modifiers in `style`; CSI 200 ~ starts a
+// bracketed paste.
+void KeyDecoder::tilde(unsigned char final_byte, int style, const CsiParams& p, std::vector<InputEvent>& out) {
+  if (BracketedPaste::is_start(final_byte, p)) {
+    flush_alt_prefix(out);
+    paste_.start();
+    return;
+  }
+  const long n = p.get(0, -1);
+  const bool has_mods = p.size() >= 2;
+  const int mods = (has_mods ? mods_of(p, 1) : 0) | take_alt_prefix();
+  if (final_byte == '~' && n == 27 && p.size() >= 3) {  // xterm modifyOtherKeys
+    key_code(static_cast<std::uint32_t>(p.get(2, 0)), mods, 0, out);
+    return;
+  }
+  if (const std::optional<TableKey> k = tilde_key(n, options_.family)) {
+    table_key(*k, mods | style, has_mods || style != 0, out);
+  }
+}
+
+// kitty: CSI code[:shifted[:base]] ; mods[:event] ; text u
+void KeyDecoder::kitty_key(const CsiParams& p, std::vector<InputEvent>& out) {
+  const int mods = (p.size() >= 2 ? mods_of(p, 1) : 0) | take_alt_prefix();
+  if (p.size() == 0) return;
+  const auto code = static_cast<std::uint32_t>(p.sub(0, 0, 0));
+  const auto shifted = static_cast<std::uint32_t>(p.sub(0, 1, 0));
+  if (p.size() >= 3 && (mods & (kCtrl | kAlt)) == 0 && p.get(2, 0) > 0) {
+    for (long cp : p.p[2]) {
+      if (cp > 0) emit(typed(static_cast<char32_t>(cp)), out);
+    }
+    return;
+  }
+  key_code(code, mods, shifted, out);
+}
+
+void KeyDecoder::finish_ss3(unsigned char final_byte, std::vector<InputEvent>& out) {
+  state_ = State::ground;
+  const CsiParams p = take_params(seq_, seq_overflow_);
+  const int alt = take_alt_prefix();
+  if (paste_.active() || p.bad) return;
+  // Old xterm put the modifier into SS3 itself: ESC O 5 P is Ctrl F1.
+  const bool has_mods = p.size() > 0;
+  const int mods = (has_mods ? mods_of(p, p.size() - 1) : 0) | alt;
+  if (const std::optional<TableKey> k = ss3_key(final_byte, options_.family)) {
+    table_key(*k, mods, has_mods || k->implied != 0, out);
+  }
+}
+
+void KeyDecoder::finish_x10_mouse(std::vector<InputEvent>& out) {
+  state_ = State::ground;
+  const std::string report = std::move(seq_);
+  seq_.clear();
+  if (paste_.active()) return;
+  flush_alt_prefix(out);
+  emit_mouse(mouse_.x10(report), out);
+}
+
+// ---- The events.
+
 void KeyDecoder::character(char32_t cp, std::vector<InputEvent>& out) { emit(typed(cp), out); }
+
+// A key a table names, with the modifiers the sequence gave besides the ones the row implies.
+// A keypad key is the main keyboard's key of its character, whatever Shift does to that.
+void KeyDecoder::table_key(const TableKey& k, int mods, bool mods_given, std::vector<InputEvent>& out) {
+  if (k.character != 0) {
+    const auto c = static_cast<unsigned char>(k.character);
+    key_code(c, mods, c, out);
+  } else {
+    special(k.key, mods | k.implied, mods_given, out);
+  }
+}
 
 void KeyDecoder::special(Key key, int mods, bool mods_given, std::vector<InputEvent>& out) {
   InputEvent e;
@@ -498,20 +531,8 @@ void KeyDecoder::key_code(std::uint32_t code, int mods, std::uint32_t shifted, s
       return;
     }
   }
-  if (code >= 57344 && code <= 63743) {
-    // kitty's numbers for keys without a character: the keypad keys map to their characters
-    // and the cursor block; the rest (F13 and up, media and modifier keys) are dropped.
-    static constexpr std::string_view kKeypadChars = "./*-+\r=,";
-    static constexpr Key kKeypadCursor[] = {Key::left, Key::right, Key::up,   Key::down, Key::pg_up,
-                                            Key::pg_dn, Key::home, Key::end, Key::ins, Key::del};
-    if (code >= 57399 && code <= 57408) {
-      key_code('0' + (code - 57399), mods, '0' + (code - 57399), out);
-    } else if (code >= 57409 && code <= 57416) {
-      const auto c = static_cast<unsigned char>(kKeypadChars[code - 57409]);
-      key_code(c, mods, c, out);
-    } else if (code >= 57417 && code <= 57426) {
-      special(kKeypadCursor[code - 57417], mods, true, out);
-    }
+  if (code >= kKittyFunctionalFirst && code <= kKittyFunctionalLast) {
+    if (const std::optional<TableKey> k = kitty_functional_key(code)) table_key(*k, mods, true, out);
     return;
   }
   if (mods & kAlt) {
@@ -530,246 +551,31 @@ void KeyDecoder::key_code(std::uint32_t code, int mods, std::uint32_t shifted, s
   emit(typed(code), out);
 }
 
-void KeyDecoder::mouse(int button, int col, int row, bool release, std::vector<InputEvent>& out) {
-  mouse_.x = 8 * ((col < 1 ? 1 : col) - 1);
-  mouse_.y = 8 * ((row < 1 ? 1 : row) - 1);
-  if ((button & (64 | 128)) == 0) {  // not a wheel or extra button
-    int b = button & 3;
-    if (release) {
-      if (b == 0) mouse_.left = false;
-    } else if (b == 0) {
-      mouse_.left = true;  // a press, or a drag with the left button held
-    } else if (b == 3 && (button & 32) == 0) {
-      mouse_.left = false;  // the old encodings' release, which does not say which button
-    }
-  }
+void KeyDecoder::emit(std::string key, std::vector<InputEvent>& out) {
+  if (key.empty()) return;
   InputEvent e;
-  e.kind = InputEvent::Kind::mouse;
-  e.mouse = mouse_;
+  e.kind = InputEvent::Kind::key;
+  e.key = std::move(key);
   out.push_back(std::move(e));
 }
 
-void KeyDecoder::finish_x10_mouse(std::vector<InputEvent>& out) {
-  state_ = State::ground;
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(seq_[i]) - 32; };
-  int button = byte(0), col = byte(1), row = byte(2);
-  seq_.clear();
-  if (paste_) return;
-  flush_alt_prefix(out);
-  mouse(button, col, row, false, out);
+void KeyDecoder::emit_mouse(const MouseState& state, std::vector<InputEvent>& out) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::mouse;
+  e.mouse = state;
+  out.push_back(std::move(e));
 }
 
-namespace {
-
-// Keys that a CSI sequence names by its final byte alone, as in CSI 1 ; mods A. Some imply
-// modifiers of their own, which then count as the ones the terminal sent.
-struct FinalKey {
-  unsigned char final_byte;
-  Key key;
-  int implied;
-};
-constexpr FinalKey kCsiKeys[] = {
-    // The cursor keys: all, in normal cursor mode; with modifiers (CSI 1 ; mods A) in either.
-    {'A', Key::up, 0}, {'B', Key::down, 0}, {'C', Key::right, 0}, {'D', Key::left, 0},
-    {'H', Key::home, 0},  // xterm, kitty, alacritty, VTE, st, mlterm
-    {'F', Key::end, 0},   // xterm, kitty, alacritty, VTE, mlterm
-    {'Q', Key::f2, 0}, {'S', Key::f4, 0},  // with modifiers: xterm, kitty, VTE (CSI 1 ; mods Q)
-    {'Z', Key::tab, kShift},  // Shift Tab: all but the Linux console
-    // Shift with a cursor key: rxvt.
-    {'a', Key::up, kShift}, {'b', Key::down, kShift}, {'c', Key::right, kShift}, {'d', Key::left, kShift},
-};
-
-// SS3 keys.
-constexpr FinalKey kSs3Keys[] = {
-    // The cursor keys in application cursor mode: all but the Linux console.
-    {'A', Key::up, 0}, {'B', Key::down, 0}, {'C', Key::right, 0}, {'D', Key::left, 0},
-    {'H', Key::home, 0}, {'F', Key::end, 0},  // xterm, mlterm, VTE, Konsole
-    // F1 to F4: xterm, kitty, alacritty, VTE, st, mlterm.
-    {'P', Key::f1, 0}, {'Q', Key::f2, 0}, {'R', Key::f3, 0}, {'S', Key::f4, 0},
-    // Ctrl with a cursor key: rxvt.
-    {'a', Key::up, kCtrl}, {'b', Key::down, kCtrl}, {'c', Key::right, kCtrl}, {'d', Key::left, kCtrl},
-};
-
-const FinalKey* find_key(const FinalKey* begin, const FinalKey* end, unsigned char final_byte) {
-  for (const FinalKey* k = begin; k != end; ++k) {
-    if (k->final_byte == final_byte) return k;
-  }
-  return nullptr;
+// An Esc followed a sequence that is not a key (a reply, a mouse report): that Esc was a key.
+void KeyDecoder::flush_alt_prefix(std::vector<InputEvent>& out) {
+  if (take_alt_prefix() != 0 && !paste_.active()) emit(keys::kEsc, out);
 }
 
-// The key of a CSI sequence whose final byte alone does not say it, with the modifiers it
-// implies; nothing when it is no key.
-std::optional<FinalKey> csi_key_by_params(unsigned char final_byte, const CsiParams& p, KeyFamily family) {
-  const long n = p.size() == 1 ? p.get(0, -1) : p.size() == 0 ? 0 : -1;
-  const auto key = [&](bool is, Key k, int implied = 0) -> std::optional<FinalKey> {
-    if (!is) return std::nullopt;
-    return FinalKey{final_byte, k, implied};
-  };
-  switch (final_byte) {
-    case 'P':
-      // With parameters F1 (CSI 1 ; mods P: xterm, kitty, st, VTE); alone it is st's Delete,
-      // kitty's F1 and the Linux console's Pause.
-      if (p.size() > 0) return key(true, Key::f1);
-      if (family == KeyFamily::kitty) return key(true, Key::f1);
-      return key(family != KeyFamily::linux_console, Key::del);
-    case 'R':
-      return key(p.size() == 0, Key::f3);  // kitty; with parameters: a cursor position report
-    // st's forms outside keypad mode: Insert CSI 4 h, Shift Insert CSI 4 l, Ctrl Insert CSI L,
-    // Shift Delete CSI 2 K, Shift End CSI K, Ctrl End CSI J.
-    case 'h': return key(n == 4, Key::ins);
-    case 'l': return key(n == 4, Key::ins, kShift);
-    case 'L': return key(n == 0, Key::ins, kCtrl);
-    case 'M': return key(n == 0, Key::del, kCtrl);  // and Ctrl Delete CSI M
-    case 'K': return n == 2 ? key(true, Key::del, kShift) : key(n == 0, Key::end, kShift);
-    case 'J': return key(n == 0, Key::end, kCtrl);
-    default: return std::nullopt;
-  }
-}
-
-}  // namespace
-
-void KeyDecoder::finish_csi(unsigned char final_byte, std::vector<InputEvent>& out) {
-  state_ = State::ground;
-  if (paste_) {
-    // Only the exact end marker ends a paste: pasted text may hold look-alikes such as
-    // CSI 201;1~ or CSI 0201~, and what follows them must stay text.
-    if (final_byte == '~' && seq_ == "201" && !seq_overflow_) paste_ = false;
-    seq_.clear();
-    seq_overflow_ = false;
-    take_alt_prefix();
-    return;
-  }
-  const CsiParams p = take_params(seq_, seq_overflow_);
-  if (p.bad) {
-    flush_alt_prefix(out);
-    return;
-  }
-  if (p.marker != 0 || !p.intermediates.empty()) {
-    flush_alt_prefix(out);
-    reply(final_byte, p, out);
-    return;
-  }
-  if (p.size() >= 2 && is_release(p)) {
-    take_alt_prefix();
-    return;
-  }
-  switch (final_byte) {
-    case '~': case '^': case '$': case '@': tilde(final_byte, p, out); return;
-    case 'u': kitty_key(p, out); return;
-    case 'M':
-      if (p.size() == 3) {  // rxvt's decimal mouse report, button + 32
-        flush_alt_prefix(out);
-        mouse(static_cast<int>(p.get(0, 32)) - 32, static_cast<int>(p.get(1, 1)), static_cast<int>(p.get(2, 1)),
-              false, out);
-        return;
-      }
-      break;
-    default: break;
-  }
-  // A cursor report before the reply to DA1 answers the platform's start-up probe; one after it
-  // is a key's look-alike (modified F3), which is no key here either.
-  if (final_byte == 'R' && p.size() == 2 && cursor_report_col_ == 0 && !da1_seen_)
-    cursor_report_col_ = static_cast<int>(p.get(1, 0));
-  const FinalKey* named = find_key(std::begin(kCsiKeys), std::end(kCsiKeys), final_byte);
-  const std::optional<FinalKey> k = named != nullptr ? *named : csi_key_by_params(final_byte, p, options_.family);
-  if (!k) {
-    flush_alt_prefix(out);  // focus reports, cursor reports and all unknown sequences
-    return;
-  }
-  const bool has_mods = p.size() >= 2;
-  const int mods = (has_mods ? mods_of(p, 1) : 0) | take_alt_prefix() | k->implied;
-  special(k->key, mods, has_mods || k->implied != 0, out);
-}
-
-// Replies and reports: never keys.
-void KeyDecoder::reply(unsigned char final_byte, const CsiParams& p, std::vector<InputEvent>& out) {
-  if (p.marker == '<' && (final_byte == 'M' || final_byte == 'm') && p.intermediates.empty()) {
-    mouse(static_cast<int>(p.get(0, 0)), static_cast<int>(p.get(1, 1)), static_cast<int>(p.get(2, 1)),
-          final_byte == 'm', out);
-  } else if (p.marker == '?' && final_byte == 'y' && p.intermediates == "$" && p.get(0, -1) == 2026) {
-    decrpm_2026_ = static_cast<int>(p.get(1, 0));
-  } else if (p.marker == '?' && final_byte == 'c') {
-    da1_seen_ = true;
-    // Rectangles came with the VT420 (level 64). xterm set to a lower level lists them too but
-    // ignores the fill; a VT100's reply (1 or 6 first) lists options, not features.
-    constexpr long kFirstFeatureLevel = 64;
-    constexpr long kRectangularEditing = 28;
-    if (p.get(0, 0) >= kFirstFeatureLevel) {
-      for (std::size_t i = 1; i < p.size(); ++i) {
-        if (p.get(i, -1) == kRectangularEditing) rectangular_editing_ = true;
-      }
-    }
-  }
-}
-
-// CSI n ~ and rxvt's forms, which mark the modifiers in the final byte: ^ Ctrl, $ Shift,
-// @ Ctrl + Shift.
-void KeyDecoder::tilde(unsigned char final_byte, const CsiParams& p, std::vector<InputEvent>& out) {
-  const long n = p.get(0, -1);
-  if (final_byte == '~' && n == 200) {
-    flush_alt_prefix(out);
-    paste_ = true;
-    return;
-  }
-  const bool has_mods = p.size() >= 2;
-  const int mods = (has_mods ? mods_of(p, 1) : 0) | take_alt_prefix();
-  if (final_byte == '~' && n == 27 && p.size() >= 3) {  // xterm modifyOtherKeys
-    key_code(static_cast<std::uint32_t>(p.get(2, 0)), mods, 0, out);
-    return;
-  }
-  const int style = final_byte == '^' ? kCtrl : final_byte == '$' ? kShift : final_byte == '@' ? kCtrl | kShift : 0;
-  if (const TildeKey* k = tilde_key(n, options_.family)) {
-    special(k->key, mods | style | k->implied, has_mods || style != 0, out);
-  }
-}
-
-// kitty: CSI code[:shifted[:base]] ; mods[:event] ; text u
-void KeyDecoder::kitty_key(const CsiParams& p, std::vector<InputEvent>& out) {
-  const int mods = (p.size() >= 2 ? mods_of(p, 1) : 0) | take_alt_prefix();
-  if (p.size() == 0) return;
-  const auto code = static_cast<std::uint32_t>(p.sub(0, 0, 0));
-  const auto shifted = static_cast<std::uint32_t>(p.sub(0, 1, 0));
-  if (p.size() >= 3 && (mods & (kCtrl | kAlt)) == 0 && p.get(2, 0) > 0) {
-    for (long cp : p.p[2]) {
-      if (cp > 0) emit(typed(static_cast<char32_t>(cp)), out);
-    }
-    return;
-  }
-  key_code(code, mods, shifted, out);
-}
-
-void KeyDecoder::finish_ss3(unsigned char final_byte, std::vector<InputEvent>& out) {
-  state_ = State::ground;
-  const CsiParams p = take_params(seq_, seq_overflow_);
-  const int alt = take_alt_prefix();
-  if (paste_ || p.bad) return;
-  // Old xterm put the modifier into SS3 itself: ESC O 5 P is Ctrl F1.
-  const bool has_mods = p.size() > 0;
-  const int mods = (has_mods ? mods_of(p, p.size() - 1) : 0) | alt;
-  // The application keypad: the same keys as the main keyboard's. The Linux console sends its
-  // + - * / as l S R Q, where others have , and F4 F3 F2.
-  if (options_.family == KeyFamily::linux_console) {
-    static constexpr std::pair<unsigned char, char> kConsoleKeypad[] = {{'l', '+'}, {'S', '-'}, {'R', '*'}, {'Q', '/'}};
-    for (auto [f, c] : kConsoleKeypad) {
-      if (f == final_byte) {
-        key_code(static_cast<unsigned char>(c), mods, static_cast<unsigned char>(c), out);
-        return;
-      }
-    }
-  }
-  if (const FinalKey* k = find_key(std::begin(kSs3Keys), std::end(kSs3Keys), final_byte)) {
-    special(k->key, mods | k->implied, has_mods || k->implied != 0, out);
-    return;
-  }
-  // The rest of the application keypad: SS3 j to y are * + , - . / and the digits (xterm, VTE,
-  // mlterm, PuTTY, st), M its Enter (xterm, VTE, PuTTY), I its Tab and X its = (xterm).
-  static constexpr std::string_view kKeypad = "*+,-./0123456789";  // j..y
-  unsigned char c = 0;
-  if (final_byte == 'M') c = '\r';
-  if (final_byte == 'I') c = '\t';
-  if (final_byte == 'X') c = '=';
-  if (final_byte >= 'j' && final_byte <= 'y') c = static_cast<unsigned char>(kKeypad[final_byte - 'j']);
-  if (c != 0) key_code(c, mods, c, out);
+// The Alt an Esc before the sequence gave (kAlt or 0), which the sequence then has used.
+int KeyDecoder::take_alt_prefix() {
+  const int alt = alt_prefix_ ? kAlt : 0;
+  alt_prefix_ = false;
+  return alt;
 }
 
 }  // namespace nodeapp

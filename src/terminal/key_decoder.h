@@ -2,7 +2,9 @@
 // Terminal input to PC keys: the bytes a terminal sends, with the moment they arrived, become key
 // texts (one character, or NUL + scan code, see keys.h) and mouse reports. Pure: no I/O and no
 // clock reads. The caller passes each chunk's arrival time and calls expire() once
-// deadline_us() has passed without a byte, which settles a lone Esc.
+// deadline_us() has passed without a byte, which settles a lone Esc. The decoder is the state
+// machine over the bytes; what a finished sequence names is in the tables of key_tables.h, and
+// mouse reports and bracketed paste have units of their own (mouse_reports.h, bracketed_paste.h).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,10 +13,12 @@
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "terminal/bracketed_paste.h"
+#include "terminal/csi_params.h"
+#include "terminal/key_tables.h"
+#include "terminal/mouse_reports.h"
 
 namespace nodeapp {
-
-struct CsiParams;  // the parameters of a control sequence (key_decoder.cpp)
 
 struct InputEvent {
   enum class Kind { key, mouse } kind = Kind::key;
@@ -30,14 +34,6 @@ struct InputEvent {
 // The key of an event with bare_key set, with the Linux console's shift state added as ioctl
 // TIOCLINUX subcode 6 reports it (1 shift, 4 ctrl, 8 alt; AltGr, 2, counts as nothing).
 std::string with_console_modifiers(const InputEvent& event, int shift_state);
-
-// Where terminals' keys really differ, the family tells the decoder which meaning to take.
-enum class KeyFamily {
-  generic,        // xterm and its kin, rxvt, st, PuTTY, tmux, GNU screen: a bare CSI P is st's Delete
-  kitty,          // a bare CSI P is F1, as in kitty's own key encoding
-  linux_console,  // no modifiers in key sequences; CSI P is Pause; CSI 23~..34~ are Shift F1..F10;
-                  // its application keypad sends + - * / as SS3 l S R Q
-};
 
 class KeyDecoder {
  public:
@@ -57,7 +53,7 @@ class KeyDecoder {
   // A started sequence (or UTF-8 character) waits this long for its next byte, then is dropped.
   static constexpr std::int64_t kSequenceWaitUs = 100'000;
   // A bracketed paste whose end marker never comes is closed after this much silence.
-  static constexpr std::int64_t kPasteIdleUs = 1'000'000;
+  static constexpr std::int64_t kPasteIdleUs = BracketedPaste::kIdleUs;
 
   explicit KeyDecoder(Options options);
 
@@ -88,41 +84,51 @@ class KeyDecoder {
   // The platform switched mouse reporting on or off (Options::mouse_reporting).
   void set_mouse_reporting(bool on) { options_.mouse_reporting = on; }
   // True between the start and end markers of a bracketed paste.
-  bool in_paste() const { return paste_; }
+  bool in_paste() const { return paste_.active(); }
 
  private:
   enum class State { ground, esc, csi, csi_linux, ss3, x10_mouse, string, string_esc, utf8 };
 
+  // The bytes, a state at a time.
   void step(unsigned char b, std::vector<InputEvent>& out);
   void ground(unsigned char b, std::vector<InputEvent>& out);
   void control(unsigned char b, std::vector<InputEvent>& out);
   void after_esc(unsigned char b, std::vector<InputEvent>& out);
   void in_csi(unsigned char b, std::vector<InputEvent>& out);
+  void in_console_function(unsigned char b, std::vector<InputEvent>& out);
   void in_ss3(unsigned char b, std::vector<InputEvent>& out);
+  void in_x10_mouse(unsigned char b, std::vector<InputEvent>& out);
   void collect(unsigned char b);
   void break_sequence(unsigned char b, std::vector<InputEvent>& out);
   void in_string(unsigned char b, std::vector<InputEvent>& out);
+  void after_string_esc(unsigned char b, std::vector<InputEvent>& out);
   void in_utf8(unsigned char b, std::vector<InputEvent>& out);
+  void settle(std::vector<InputEvent>& out);
+  void update_deadline();
+
+  // What finished sequences mean.
   void finish_csi(unsigned char final_byte, std::vector<InputEvent>& out);
+  void csi_key_sequence(unsigned char final_byte, const CsiParams& p, std::vector<InputEvent>& out);
   void reply(unsigned char final_byte, const CsiParams& p, std::vector<InputEvent>& out);
-  void tilde(unsigned char final_byte, const CsiParams& p, std::vector<InputEvent>& out);
+  void tilde(unsigned char final_byte, int style, const CsiParams& p, std::vector<InputEvent>& out);
   void kitty_key(const CsiParams& p, std::vector<InputEvent>& out);
   void finish_ss3(unsigned char final_byte, std::vector<InputEvent>& out);
   void finish_x10_mouse(std::vector<InputEvent>& out);
+
+  // The events.
   void character(char32_t cp, std::vector<InputEvent>& out);
+  void table_key(const TableKey& k, int mods, bool mods_given, std::vector<InputEvent>& out);
   void special(keys::Key key, int mods, bool mods_given, std::vector<InputEvent>& out);
   void key_code(std::uint32_t code, int mods, std::uint32_t shifted, std::vector<InputEvent>& out);
-  void mouse(int button, int col, int row, bool release, std::vector<InputEvent>& out);
   void emit(std::string key, std::vector<InputEvent>& out);
+  void emit_mouse(const MouseState& state, std::vector<InputEvent>& out);
   void flush_alt_prefix(std::vector<InputEvent>& out);
   int take_alt_prefix();
-  void settle(std::vector<InputEvent>& out);
-  void update_deadline();
 
   Options options_;
   State state_ = State::ground;
   bool alt_prefix_ = false;  // an Esc came before the sequence being read (Alt + key)
-  bool paste_ = false;
+  BracketedPaste paste_;
   bool prev_cr_ = false;     // the last byte was CR, so an LF right after it is the same line end
   std::string seq_;          // bytes of the sequence after its introducer (capped)
   bool seq_overflow_ = false;
@@ -132,7 +138,7 @@ class KeyDecoder {
   int utf8_need_ = 0;
   char32_t utf8_min_ = 0;
   bool utf8_alt_ = false;
-  MouseState mouse_;
+  MouseReports mouse_;
   int cursor_report_col_ = 0;
   int decrpm_2026_ = 0;
   bool da1_seen_ = false;

@@ -18,8 +18,10 @@
 // restore() also runs from the destructor and at exit(); the signals of tty.h
 // (kEndingSignals) give the terminal back before the process goes. A failed write to the
 // terminal means it is gone: the platform gives back what it can and ends as a hang-up would.
-// While the terminal is too small for the screen, keys are not taken, except that Ctrl C and Esc
-// make the reads and waits throw EndRequest (platform.h), which ends the run.
+// A terminal of 24 rows shows rows 1 to 24 (shown_rows()). While the terminal is too small for
+// even that, keys are not taken, except that Ctrl C and Esc make the reads and waits throw
+// EndRequest (platform.h), which ends the run.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -69,6 +71,7 @@ class RealPlatform final : public PolledPlatform {
   MouseState mouse_state() override;
   Dos& dos() override { return dos_; }
   bool streams_redirected() const override;
+  int shown_rows() const override { return std::min(rows_, kScreenRows); }
 
  private:
   friend std::unique_ptr<RealPlatform> open_real_platform_on(const std::string& device,
@@ -94,7 +97,7 @@ class RealPlatform final : public PolledPlatform {
   Terminal term_;
   std::optional<KeyDecoder> decoder_;
   TerminalView view_;
-  bool screen_hidden() const { return rows_ < kScreenRows || cols_ < kScreenCols; }
+  bool screen_hidden() const { return rows_ < kFewestShownRows || cols_ < kScreenCols; }
   int rows_ = kScreenRows;
   int cols_ = kScreenCols;
   bool blinking_ = false;  // a cell on the terminal looks different in the two blink phases

@@ -37,8 +37,14 @@ struct WriterOptions {
   // copies one, characters and renditions (DECCRA): its device attributes listed rectangular
   // editing at start-up.
   bool rectangle_editing = false;
+  // A door caller's terminal, as the BBS clients are (SyncTERM, NetRunner, qodem): bright
+  // colours as SGR 1 with 30-37, which only SGR 0 ends; an immediate wrap at the last column, so
+  // that the bottom-right cell of an 80 x 25 terminal is never written (it would scroll); a
+  // hidden cursor that may still be seen (qodem ignores the hiding).
+  bool ansi_bbs = false;
   // The locale's charset. Outside UTF-8, lines and corners go through the DEC special graphics
-  // set and the rest through the charset or an ASCII look-alike.
+  // set and the rest through the charset or an ASCII look-alike; in code page 437 (a door
+  // caller's line) every character goes as its own byte.
   Charset charset = Charset::utf8;
 };
 
@@ -75,7 +81,7 @@ bool screen_blinks(const std::array<Cell, kScreenCells>& cells, ColourDepth colo
 // What the terminal shows, as far as the writer's own output tells. A default-constructed view
 // is unknown: the next frame clears and repaints everything.
 struct TerminalView {
-  bool painted = false;  // looks hold the terminal's 80 x 25 corner
+  bool painted = false;  // looks hold the terminal's 80 x 25 corner (80 x 24 on 24 rows)
   bool notice = false;   // the too-small notice is shown instead
   int rows = 0;          // terminal size the content was drawn for
   int cols = 0;
@@ -102,7 +108,8 @@ struct FrameInput {
 inline constexpr std::size_t kSmallFrameBytes = 32;
 
 // The bytes that bring the terminal from `view` to the frame; updates `view` to match. Empty
-// when nothing changed. On a terminal smaller than 80 x 25 the frame is the size notice.
+// when nothing changed. On a terminal smaller than 80 x 24 the frame is the size notice; on
+// one of 24 rows, row 25 is not drawn.
 std::string write_frame(TerminalView& view, const FrameInput& frame, const WriterOptions& options);
 
 }  // namespace nodeapp

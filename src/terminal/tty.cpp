@@ -167,6 +167,53 @@ bool copy_bytes(char (&to)[N], std::size_t& len, std::string_view from) {
   return true;
 }
 
+// Opens the device and reads its modes: the descriptor, or -1 with the reason in `error`.
+int open_terminal_device(const std::string& device, termios& original, std::string& error) {
+  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = "no terminal: cannot open " + device + " (" + std::strerror(errno) + ")";
+    return -1;
+  }
+  if (!::isatty(fd) || ::tcgetattr(fd, &original) != 0) {
+    error = device + " is not a terminal";
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Prepares what the signal handlers need to give the terminal back and take it again, and
+// installs them. Runs with the handled signals blocked.
+void arm_restore(int fd, int wake_write, const termios& original, std::string_view enter, std::string_view leave) {
+  g_restore.fd = fd;
+  g_restore.wake_write = wake_write;
+  g_restore.original = original;
+  g_restore.raw = raw_modes(original);
+  copy_bytes(g_restore.leave, g_restore.leave_len, leave);
+  copy_bytes(g_restore.enter, g_restore.enter_len, enter);
+  g_restore.active = 1;
+  g_restore.wake_pending = 0;
+  install_handlers();
+}
+
+// Arms the restore and switches to raw mode, with the handled signals blocked meanwhile.
+// tcsetattr succeeds when any one change took, so the modes are read back: a program that
+// believed itself in raw mode in cooked mode would echo and buffer every key. False when they
+// are not raw, with the errno value of the failure (0 for none) in raw_errno.
+bool take_modes(int fd, int wake_write, const termios& original, std::string_view enter, std::string_view leave,
+                int& raw_errno) {
+  const sigset_t block = handled_signals();
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &block, &before);
+  arm_restore(fd, wake_write, original, enter, leave);
+  termios now{};
+  errno = 0;
+  const bool raw = ::tcsetattr(fd, TCSANOW, &g_restore.raw) == 0 && ::tcgetattr(fd, &now) == 0 && in_raw_mode(now);
+  raw_errno = errno;
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  return raw;
+}
+
 }  // namespace
 
 termios raw_modes(const termios& original) {
@@ -257,17 +304,9 @@ bool Terminal::open(const std::string& device, const TerminalKind& kind, std::st
     error = "the terminal is already in use";
     return false;
   }
-  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    error = "no terminal: cannot open " + device + " (" + std::strerror(errno) + ")";
-    return false;
-  }
   termios original{};
-  if (!::isatty(fd) || ::tcgetattr(fd, &original) != 0) {
-    error = device + " is not a terminal";
-    ::close(fd);
-    return false;
-  }
+  const int fd = open_terminal_device(device, original, error);
+  if (fd < 0) return false;
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) != 0) {
     error = std::string("cannot create a pipe: ") + std::strerror(errno);
@@ -276,40 +315,24 @@ bool Terminal::open(const std::string& device, const TerminalKind& kind, std::st
   }
   static const bool exit_hook = std::atexit(give_back_at_exit) == 0;
   (void)exit_hook;
-  const std::string enter = enter_sequence(kind);
-  const std::string leave = leave_sequence(kind);
-
-  const sigset_t block = handled_signals();
-  sigset_t before;
-  ::sigprocmask(SIG_BLOCK, &block, &before);
-  g_restore.fd = fd;
-  g_restore.wake_write = pipe_fds[1];
-  g_restore.original = original;
-  g_restore.raw = raw_modes(original);
-  copy_bytes(g_restore.leave, g_restore.leave_len, leave);
-  copy_bytes(g_restore.enter, g_restore.enter_len, enter);
-  g_restore.active = 1;
-  g_restore.wake_pending = 0;
-  install_handlers();
   fd_ = fd;
   wake_read_ = pipe_fds[0];
   wake_write_ = pipe_fds[1];
-  // tcsetattr succeeds when any one change took, so the modes are read back: a program that
-  // believed itself in raw mode in cooked mode would echo and buffer every key.
-  termios now{};
-  errno = 0;
-  const bool raw = ::tcsetattr(fd, TCSANOW, &g_restore.raw) == 0 && ::tcgetattr(fd, &now) == 0 && in_raw_mode(now);
-  const int raw_errno = errno;
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  if (!raw) {
+  return take(device, original, kind, error);
+}
+
+bool Terminal::take(const std::string& device, const termios& original, const TerminalKind& kind,
+                    std::string& error) {
+  const std::string enter = enter_sequence(kind);
+  int raw_errno = 0;
+  if (!take_modes(fd_, wake_write_, original, enter, leave_sequence(kind), raw_errno)) {
     // The enter sequence has not gone out, so only the modes are put back.
     g_restore.active = 0;
-    ::tcsetattr(fd, TCSANOW, &original);
+    ::tcsetattr(fd_, TCSANOW, &original);
     restore();
     error = "cannot put " + device + " in raw mode" + (raw_errno ? std::string(" (") + std::strerror(raw_errno) + ")" : "");
     return false;
   }
-
   verase_ = original.c_cc[VERASE];
   if (!write_all(enter)) {
     const int err = errno;

@@ -108,6 +108,10 @@ class Terminal {
   bool write_all(std::string_view bytes);
 
  private:
+  // The second half of open(), once the device and the wake pipe are open: the signal
+  // handlers, raw mode and the enter sequence; on a failure the terminal is given back.
+  bool take(const std::string& device, const termios& original, const TerminalKind& kind, std::string& error);
+
   int fd_ = -1;
   int wake_read_ = -1;
   int wake_write_ = -1;

@@ -358,7 +358,29 @@ std::string lines_of(const std::vector<std::string>& lines) {
 // The summary a check ends with.
 std::string summary(int need, int of) {
   return "nodeapp: " + std::to_string(need) + " of " + std::to_string(of) +
-         (of == 1 ? " application " : " applications ") + (need == 1 ? "needs" : "need") + " a second look\n";
+         (of == 1 ? " application " : " applications ") + (need == 1 || of == 1 ? "needs" : "need") + " a second look\n";
+}
+
+// The summary's noun goes by the number of applications; its verb is singular for one that needs
+// a look or one read.
+TEST_F(ApplicationReportTest, TheSummaryReadsRightInTheSingular) {
+  struct Case {
+    std::vector<std::string> files;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {{"JOHN1993.APP"}, "nodeapp: 0 of 1 application needs a second look\n"},
+      {{"QUOTE.APP"}, "nodeapp: 1 of 1 application needs a second look\n"},
+      {{"SHORT.APP"}, "nodeapp: SHORT.APP: Input past end of file\nnodeapp: 1 of 1 application needs a second look\n"},
+      {{"JOHN1993.APP", "./JOHN1993.APP"}, "nodeapp: 0 of 2 applications need a second look\n"},
+      {{"JOHN1993.APP", "QUOTE.APP"}, "nodeapp: 1 of 2 applications needs a second look\n"},
+      {{"QUOTE.APP", "ODD.APP", "JOHN1993.APP"}, "nodeapp: 2 of 3 applications need a second look\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.summary);
+    EXPECT_EQ(run(ReportKind::check, c.files).err, c.summary);
+    EXPECT_EQ(run(ReportKind::check_json, c.files).err, c.summary);
+  }
 }
 
 TEST_F(ApplicationReportTest, FixturesGiveTheExactTextJsonCsvAndCheck) {
@@ -659,6 +681,53 @@ TEST_F(ApplicationReportTest, LongValuesAreReportedWholeOrNamedAsCut) {
   EXPECT_EQ(check.err, "nodeapp: HUGE.APP: Mailer: " + cut + "\n" + summary(1, 1));
 }
 
+// No file is read past the most an application takes: the largest one the form can save is
+// read whole, and a file a byte longer is named as too long, with nothing reported from it.
+TEST_F(ApplicationReportTest, NoFileIsReadPastTheLargestApplication) {
+  FieldTable largest = untouched_form();
+  for (int k = 1; k <= kFieldCount; ++k) largest.value[static_cast<std::size_t>(k)] = std::string(kMaxValueBytes - 1, 'x') + "\n";
+  write_application_file(dos, largest, "LARGEST.APP");
+  ASSERT_EQ(std::filesystem::file_size(root / "LARGEST.APP"), largest_application_bytes());
+  const Run whole = run(ReportKind::json, {"LARGEST.APP"});
+  EXPECT_EQ(whole.err.find("too long"), std::string::npos) << whole.err;
+  EXPECT_NE(whole.out.find("\"other_network_address\": \"" + std::string(kMaxValueBytes - 1, 'x') + "\\n\""),
+            std::string::npos);
+
+  // The last value makes the file as long as the largest application, or a byte longer.
+  const std::size_t rest = file_of(values_with({})).size();
+  const std::string why =
+      "too long for an application (more than " + std::to_string(largest_application_bytes()) + " bytes)";
+  const std::string too_long = "nodeapp: LONGER.APP: " + why + "\n";
+  write_host_file(root / "AT.APP", file_of(values_with({{20, std::string(largest_application_bytes() - rest, 'L')}})));
+  write_host_file(root / "LONGER.APP", file_of(values_with({{20, std::string(largest_application_bytes() - rest + 1, 'L')}})));
+  ASSERT_EQ(std::filesystem::file_size(root / "AT.APP"), largest_application_bytes());
+  const Run at = run(ReportKind::csv, {"AT.APP"});
+  EXPECT_EQ(at.out.find(kCsvHeader + "AT.APP,,"), 0u);
+  EXPECT_EQ(at.err.find("too long"), std::string::npos) << at.err;
+  struct Case {
+    ReportKind kind;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {ReportKind::text, "", too_long},
+      {ReportKind::json, "[]\n", too_long},
+      {ReportKind::csv, kCsvHeader, too_long},
+      {ReportKind::check, "", too_long + summary(1, 1)},
+      {ReportKind::check_json,
+       "[\n  {\"file\": \"LONGER.APP\", \"field\": null, \"rule\": \"unreadable\", \"message\": \"" +
+           why + "\"}\n]\n",
+       too_long + summary(1, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    const Run r = run(c.kind, {"LONGER.APP"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 #ifndef _WIN32  // names with control bytes and blanks: Windows refuses them
 // A folder stands for its application files, whatever the case of ".APP", in name order; file
 // names that hold controls are quoted in messages and lines as the shell would take them.
@@ -726,6 +795,63 @@ TEST_F(ApplicationReportTest, FolderFilesAreNamedWithTheHostsSeparator) {
   }
 }
 
+#ifndef _WIN32  // devices and links to them
+// A device given as an operand is read up to the most an application takes and named as too
+// long. In a folder a device, or a link to one, is passed over as a folder is; a link that
+// leads nowhere is still named with its reason.
+TEST_F(ApplicationReportTest, DevicesAreNotReadForEver) {
+  const std::string why =
+      "too long for an application (more than " + std::to_string(largest_application_bytes()) + " bytes)";
+  const Run zero = run(ReportKind::json, {"/dev/zero", "JOHN1993.APP"});
+  EXPECT_EQ(zero.out, kSavedJson);
+  EXPECT_EQ(zero.err, "nodeapp: /dev/zero: " + why + "\n");
+  EXPECT_EQ(zero.status, 1);
+
+  const std::filesystem::path in = root / "IN";
+  std::filesystem::create_directory(in);
+  write_host_file(in / "A.APP", saved_bytes);
+  std::filesystem::create_symlink("/dev/zero", in / "ZERO.APP");
+  std::filesystem::create_symlink("/dev/null", in / "NULL.APP");
+  std::filesystem::create_symlink("ZERO.APP", in / "LINK.APP");
+  std::filesystem::create_symlink("nowhere", in / "GONE.APP");
+  for (ReportKind kind : {ReportKind::text, ReportKind::json, ReportKind::csv, ReportKind::check}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const Run folder = run(kind, {"IN"});
+    EXPECT_EQ(folder.out, run(kind, {"IN/A.APP"}).out);
+    EXPECT_EQ(folder.err.substr(0, folder.err.find('\n') + 1), "nodeapp: IN/GONE.APP: No such file or directory\n");
+    EXPECT_EQ(folder.status, 1);
+  }
+  std::filesystem::remove(in / "GONE.APP");
+  EXPECT_EQ(run(ReportKind::json, {"IN"}).err, "");
+  std::filesystem::remove(in / "A.APP");
+  EXPECT_EQ(run(ReportKind::json, {"IN"}).err, "nodeapp: IN: no *.APP file in this folder\n");
+}
+#endif
+
+#ifndef _WIN32  // names in bytes that are not UTF-8: Windows names are UTF-16
+// Both JSON reports give a name that is not UTF-8 its exact bytes, an operand's and a folder's
+// alike, so that a script finds the file; the CSV keeps only what is UTF-8.
+TEST_F(ApplicationReportTest, ANameThatIsNotUtf8CanBeFoundFromEitherJson) {
+  write_host_file(root / "Jos\x82.APP", kQuoteBytes);
+  const std::string check_keys =
+      "[\n  {\"file\": \"Jos\xef\xbf\xbd.APP\", \"file_bytes\": \"Sm9zgi5BUFA=\", \"field\": \"birth_date\",";
+  const Run check = run(ReportKind::check_json, {"Jos\x82.APP"});
+  EXPECT_EQ(check.out.substr(0, check_keys.size()), check_keys);
+  EXPECT_EQ(check.out.find("\"file\": \"Jos\xef\xbf\xbd.APP\", \"field\""), std::string::npos);
+  const std::string json_keys =
+      "[\n  {\n    \"file\": \"Jos\xef\xbf\xbd.APP\",\n    \"file_bytes\": \"Sm9zgi5BUFA=\",\n    \"name\": ";
+  const Run json = run(ReportKind::json, {"Jos\x82.APP"});
+  EXPECT_EQ(json.out.substr(0, json_keys.size()), json_keys);
+  EXPECT_EQ(run(ReportKind::csv, {"Jos\x82.APP"}).out.find(kCsvHeader + "Jos\xef\xbf\xbd.APP,"), 0u);
+
+  std::filesystem::create_directory(root / "IN");
+  write_host_file(root / "IN" / "M\xfcller.APP", saved_bytes);
+  EXPECT_NE(run(ReportKind::json, {"IN"}).out.find("\"file\": \"IN/M\xef\xbf\xbdller.APP\",\n"
+                                                  "    \"file_bytes\": \"SU4vTfxsbGVyLkFQUA==\",\n"),
+            std::string::npos);
+}
+#endif
+
 // Whether the value of field k breaks a rule of the field's type, mask or width.
 bool format_problem_in(const std::vector<Problem>& problems, int k) {
   for (const Problem& p : problems) {
@@ -758,27 +884,34 @@ TEST_F(ApplicationReportTest, TemplatesAndBlanksOfTheFormAreClean) {
   }
 }
 
+// A name that is not UTF-8 shows in "file" with U+FFFD for what is not, and "file_bytes" right
+// after it holds its exact bytes in base64; a UTF-8 name has no such key.
 TEST(ApplicationReport, FileNamesThatAreNotUtf8StillGiveValidJsonAndCsv) {
   struct Case {
     std::string file;
     std::string utf8;
+    std::string bytes;  // "file_bytes", or empty for none
   };
   const Case cases[] = {
-      {"A.APP", "A.APP"},
-      {"Jos\xc3\xa9.APP", "Jos\xc3\xa9.APP"},               // UTF-8 stays
-      {"Jos\x82.APP", "Jos\xef\xbf\xbd.APP"},               // a code page 437 name
-      {"\xe2\x94", "\xef\xbf\xbd\xef\xbf\xbd"},              // cut short
-      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},              // an overlong "/"
-      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // a surrogate
-      {"a\"b\\c", "a\\\"b\\\\c"},                         // escaped as JSON
-      {"a\x1b[31m\xc2\x9b.APP", "a\\u001b[31m\\u009b.APP"},  // controls, C1 too, escaped
+      {"A.APP", "A.APP", ""},
+      {"Jos\xc3\xa9.APP", "Jos\xc3\xa9.APP", ""},                       // UTF-8 stays
+      {"Jos\xef\xbf\xbd.APP", "Jos\xef\xbf\xbd.APP", ""},               // U+FFFD itself is UTF-8
+      {"Jos\x82.APP", "Jos\xef\xbf\xbd.APP", "Sm9zgi5BUFA="},             // a code page 437 name
+      {"\xe2\x94", "\xef\xbf\xbd\xef\xbf\xbd", "4pQ="},                  // cut short
+      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd", "wK8="},                  // an overlong "/"
+      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd", "7aCA"},    // a surrogate
+      {"\xff", "\xef\xbf\xbd", "/w=="},
+      {"a\"b\\c", "a\\\"b\\\\c", ""},                                 // escaped as JSON
+      {"a\x1b[31m\xc2\x9b.APP", "a\\u001b[31m\\u009b.APP", ""},          // controls, C1 too, escaped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     ApplicationRecord app;
     app.file = c.file;
     const std::string json = application_json(app);
-    EXPECT_EQ(json.substr(0, json.find(",\n")), "  {\n    \"file\": \"" + c.utf8 + "\"");
+    std::string keys = "  {\n    \"file\": \"" + c.utf8 + "\",\n    ";
+    if (!c.bytes.empty()) keys += "\"file_bytes\": \"" + c.bytes + "\",\n    ";
+    EXPECT_EQ(json.substr(0, keys.size() + 8), keys + "\"name\": ");
   }
   ApplicationRecord app;
   app.file = "Jos\x82, \"x\".APP";

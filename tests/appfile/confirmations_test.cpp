@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "appfile/application_file.h"
 #include "appfile/appfile_support.h"
@@ -363,6 +364,49 @@ TEST(SaveFaults, EachStepFailingInTurn) {
     EXPECT_EQ(fields.value, before.value);
   }
 }
+
+#ifndef _WIN32  // Windows names hold no controls, and its quoting has rules of its own
+// The end names each saved file as the other messages name files: quoted where a blank or a
+// shell character needs it, and with the controls that would retitle the terminal escaped.
+TEST(SavedFilesReport, PathsAreQuotedAsInOtherMessages) {
+  struct Case {
+    std::filesystem::path path;
+    Charset charset;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"/home/alice/apps/JOHN1993.APP", Charset::utf8, "nodeapp: saved /home/alice/apps/JOHN1993.APP\n"},
+      {"/home/alice/my apps/JOHN1993.APP", Charset::utf8, "nodeapp: saved '/home/alice/my apps/JOHN1993.APP'\n"},
+      {"/tmp/\x1b]0;owned\x07/9999.APP", Charset::utf8,
+       "nodeapp: saved '/tmp/'$'\\033'']0;owned'$'\\a''/9999.APP'\n"},
+      {"/home/m\xc3\xbcller/9999.APP", Charset::utf8, "nodeapp: saved /home/m\xc3\xbcller/9999.APP\n"},
+      {"/home/m\xc3\xbcller/9999.APP", Charset::ascii, "nodeapp: saved '/home/m'$'\\303\\274''ller/9999.APP'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    RunFiles files;
+    files.saved = {c.path};
+    EXPECT_EQ(saved_files_report(files, c.charset), c.line);
+  }
+  // Two files, one line each, in the order saved.
+  RunFiles two;
+  two.saved = {"/a b/1.APP", "/c/2.APP"};
+  EXPECT_EQ(saved_files_report(two, Charset::utf8), "nodeapp: saved '/a b/1.APP'\nnodeapp: saved /c/2.APP\n");
+}
+
+// A real save in a working folder whose name holds a blank and a title sequence.
+TEST(SavedFilesReport, ASaveInsideAFolderWithControlsInItsName) {
+  FakePlatform pc;
+  const std::string folder = "my apps\x1b]0;owned\x07";
+  std::filesystem::create_directory(pc.drive_c() / folder);
+  Dos dos(pc.drive_c(), folder);
+  write_application_file(dos, form_with({{1, "JOHN SMITH"}, {4, "1-222-333-1993"}}), "JOHN1993.APP");
+  RunFiles files;
+  note_saved(files, dos, "JOHN1993.APP");
+  EXPECT_EQ(saved_files_report(files, Charset::utf8),
+            "nodeapp: saved '" + pc.drive_c().string() + "/my apps'$'\\033'']0;owned'$'\\a''/JOHN1993.APP'\n");
+}
+#endif
 
 }  // namespace
 }  // namespace nodeapp

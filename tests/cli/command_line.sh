@@ -156,6 +156,33 @@ lf.APP: the same applicant as in/A.APP (same name and voice phone, same BBS phon
   fail "--check" "stderr was: $(cat "$WORK/err")"
 no_escapes "--check"
 
+# Devices and pipes do not keep a report reading: an operand, standard input among them, is read
+# up to the most an application takes and named as too long; in a folder they are passed over.
+# (Before, each of these ran until the test's time ran out.)
+mkdir "$WORK/dev"
+app "$WORK/dev/A.APP" DEV 5555
+ln -s /dev/zero "$WORK/dev/ZERO.APP"
+mkfifo "$WORK/dev/FIFO.APP"
+ln -s FIFO.APP "$WORK/dev/LINK.APP"
+(cd "$WORK" && setsid -w "$BIN" --json dev </dev/null >out 2>err)
+STATUS=$?
+[ "$STATUS" = 0 ] || fail "--json folder of devices" "exit status $STATUS: $(cat "$WORK/err")"
+[ "$(grep -c '"file"' "$WORK/out")" = 1 ] && grep -q '"file": "dev/A.APP"' "$WORK/out" ||
+  fail "--json folder of devices" "stdout was: $(head -c 300 "$WORK/out")"
+[ ! -s "$WORK/err" ] || fail "--json folder of devices" "stderr was: $(cat "$WORK/err")"
+(cd "$WORK" && setsid -w "$BIN" --json /dev/zero - dev/A.APP </dev/zero >out 2>err)
+STATUS=$?
+[ "$STATUS" = 1 ] || fail "--json /dev/zero" "exit status $STATUS"
+grep -q '"file": "dev/A.APP"' "$WORK/out" || fail "--json /dev/zero" "stdout was: $(head -c 300 "$WORK/out")"
+too_long="too long for an application (more than N bytes)"
+[ "$(sed -E 's/than [0-9]+ bytes/than N bytes/' "$WORK/err")" = "nodeapp: /dev/zero: $too_long
+nodeapp: -: $too_long" ] || fail "--json /dev/zero" "stderr was: $(cat "$WORK/err")"
+# A pipe named as an operand is still read.
+setsid -w "$BIN" --json <(cat "$WORK/dev/A.APP") </dev/null >"$WORK/out" 2>"$WORK/err"
+STATUS=$?
+[ "$STATUS" = 0 ] && grep -q '"name": "DEV"' "$WORK/out" ||
+  fail "--json on a pipe" "status $STATUS, stderr was: $(cat "$WORK/err")"
+
 if [ "$failures" -ne 0 ]; then
   echo "command_line: $failures failed" >&2
   exit 1

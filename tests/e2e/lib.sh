@@ -37,7 +37,7 @@ new_server() {
   SOCK="$SOCK-x"
 }
 
-# Starts a shell command in a fresh 80 x 25 session (PANE_COLS x PANE_ROWS where set), in $WORK
+# Starts a shell command in a fresh 80 x 25 session ($COLS x $ROWS where they are set), in $WORK
 # or the folder given second.
 # A small shell in the pane runs it, records the terminal modes before and after, and writes how
 # it ended to $EXITED ("N", or "signal N"), then lingers so the pane's flags can still be read.
@@ -63,7 +63,7 @@ if [ \$st -gt 128 ]; then echo "signal \$((st - 128))"; else echo \$st; fi >"$EX
 mv "$EXITED.new" "$EXITED"
 exec sleep 600
 PANE
-  tmx new-session -d -s t -x "${PANE_COLS:-80}" -y "${PANE_ROWS:-25}" -c "${2:-$WORK}" "sh $CTL/pane.$n.sh"
+  tmx new-session -d -s t -x "${COLS:-80}" -y "${ROWS:-25}" -c "${2:-$WORK}" "sh $CTL/pane.$n.sh"
   tmx set -g escape-time 0
   tmx set -g remain-on-exit on
   tmx set -g status off
@@ -111,6 +111,16 @@ wait_for() {
     sleep 0.05
   done
   fail "${what:+$what: }timed out waiting for: $text"
+}
+
+# Waits (up to 20 s) until the screen no longer shows a text.
+wait_for_gone() {
+  local i
+  for i in $(seq 1 400); do
+    screen_text | grep -qF -- "$1" || return 0
+    sleep 0.05
+  done
+  fail "timed out waiting for this to go: $1"
 }
 
 # Waits until the command in the pane has ended; prints its exit status, or "signal N".
@@ -262,4 +272,33 @@ save_john_over_old_and_quit() {
 quit_and_check() {
   answer_save "$1"
   quit_yes_and_check
+}
+
+# The values of John Smith's whole application, field by field; the masked fields only their
+# digits.
+WHOLE_APPLICATION=("JOHN SMITH" 42 123199 12223331993 "1 Main Street" "Apt 2" "The Board" 15556667777
+  "Maximus 3.01" BinkleyTerm YES "US Robotics" 14400 YES "24 hours" 9306 250 NO "1:234/5" "99:99/0")
+
+# Types fields FROM to TO (1-based) of the whole application, Enter after each.
+type_whole_application() {
+  local k
+  for k in $(seq "$1" "$2"); do
+    keys -l "${WHOLE_APPLICATION[$((k - 1))]}"; keys Enter
+  done
+}
+
+# The file given is the whole application, byte for byte.
+check_whole_application() {
+  [ -f "$1" ] || fail "$(basename "$1") not written: $(ls "$(dirname "$1")")"
+  printf '%s\r\n' "***** NAME: *****" "JOHN SMITH" "***** AGE: *****" "42" \
+    "***** BIRTH DATA: *****" "12/31/99" "***** VOICE PHONE: *****" "1-222-333-1993" \
+    "***** ADDRESS: *****" "1 Main Street" "Apt 2" "***** BBS NAME: *****" "The Board" \
+    "***** BBS PHONE: *****" "1-555-666-7777" "***** BBS SOFTWARE: *****" "Maximus 3.01" \
+    "***** MAILER: *****" "BinkleyTerm" "***** CRASH MAIL SUPPORT: *****" "YES" \
+    "***** MODEM BRAND: *****" "US Robotics" "***** MAX BAUD: *****" "14400" \
+    "***** MNP SUPPORT: *****" "YES" "***** HOURS: *****" "24 hours" \
+    "***** SYSTEM RUNNING: *****" "93/06" "***** USERS: *****" "250" \
+    "***** APPLY FOR HUB: *****" "NO" "***** HUB TARVEX ADDRESS: *****" "1:234/5" \
+    "***** OTHER ADDRESS: *****" "99:99/0" >"$CTL/expected"
+  cmp -s "$CTL/expected" "$1" || { diff <(cat -A "$CTL/expected") <(cat -A "$1") >&2; fail "saved file differs"; }
 }

@@ -5,6 +5,7 @@ the CSV back with Python's own parsers.
 Usage: reports.py NODEAPP DIR [SAVED.APP...]   (each SAVED.APP a file the form saved in DIR,
 with the values it must hold in DIR/SAVED.APP.values, one per line)
 """
+import base64
 import csv
 import io
 import json
@@ -175,7 +176,7 @@ cases = [
 for name in SAVED:
     clean = name != "9999.APP"
     cases.append((["--check", name], 0 if clean else 1,
-                  b"nodeapp: %d of 1 application need%s a second look\n" % (0 if clean else 1, b"" if clean else b"s")))
+                  b"nodeapp: %d of 1 application needs a second look\n" % (0 if clean else 1)))
 for args, want_status, want_err in cases:
     status, out, err = run(*args)
     check(status == want_status, "%s: status %d, not %d" % (args, status, want_status))
@@ -197,6 +198,24 @@ check({"file": "SHORT.APP", "field": None, "rule": "unreadable", "message": "Inp
       in problems, "--check --json without the unreadable file")
 check({"file": "QUOTE.APP", "field": "voice_phone_number", "rule": "missing",
        "message": "required answer missing"} in problems, "--check --json without QUOTE's phone")
+# A name that is not UTF-8: "file" keeps what it can, and "file_bytes" the exact bytes, with
+# which a script opens the file; both JSON reports give them.
+odd_name = b"Jos\x82 M\xfcller.APP"
+with open(os.path.join(os.fsencode(DIR), odd_name), "wb") as f:
+    f.write(app_bytes(files["QUOTE.APP"]))
+for args in (["--json"], ["--check", "--json"]):
+    status, out, err = run(*args, odd_name)
+    try:
+        objs = json.loads(out.decode("utf-8"))
+    except (UnicodeDecodeError, ValueError) as e:
+        objs = []
+        failures.append("%s on a name that is not UTF-8 does not parse: %s" % (args, e))
+    check(objs and all(o.get("file") == "Jos\ufffd M\ufffdller.APP" for o in objs),
+          "%s: file %r" % (args, [o.get("file") for o in objs]))
+    for o in objs:
+        name = base64.b64decode(o.get("file_bytes", ""), validate=True)
+        check(name == odd_name and os.path.isfile(os.path.join(os.fsencode(DIR), name)),
+              "%s: file_bytes %r" % (args, o.get("file_bytes")))
 # The same applicant twice: one line, on the later file, naming the earlier one.
 dup = list(files["QUOTE.APP"])
 dup[7] = b"1-555-333-4444"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# On a terminal one row short the notice says how to go on and how to quit; Ctrl C and Esc end
+# On a terminal two rows short the notice says how to go on and how to quit; Ctrl C and Esc end
 # the program there with the terminal given back (status 130 and 1).
 . "$(dirname "$0")/lib.sh"
 
@@ -9,8 +9,8 @@ for case in "C-c signal_2" "Escape 1"; do
   new_server
   start_wrapped
   wait_for "Vardenholm"
-  tmx resize-window -t t -x 80 -y 24
-  wait_for "this one is 80 x 24. Enlarge it to go on,"
+  tmx resize-window -t t -x 80 -y 23
+  wait_for "this one is 80 x 23. Enlarge it to"
   wait_for "or press Ctrl C or Esc to quit."
   keys c  # an ordinary key is not taken behind the notice
   keys "$1"

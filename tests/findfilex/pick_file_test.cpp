@@ -249,6 +249,38 @@ TEST_F(PickFileTest, CurrentDirectoryWithANeighbourInAnotherCase) {
   }
 }
 
+// A folder's name in the title is code page 437, as DOS shows it: a cell per character, in
+// upper case where the code page has the capital, "?" for a character it lacks.
+TEST_F(PickFileTest, TitleShowsTheFoldersNameInCodePage437) {
+  struct Case {
+    fs::path folder;
+    std::string dos_path;
+    std::string title;
+  };
+  const Case cases[] = {
+      {u8"Apps/M\u00fcller", "\\Apps\\M\xc3\xbcller", " C:\\APPS\\M\x9aLLER\\*.APP "},
+      {u8"Apps/Cr\u00e8me", "\\Apps\\Cr\xc3\xa8me", " C:\\APPS\\CR\x8aME\\*.APP "},  // no capital e grave
+      {u8"Apps/\u20ac5", "\\Apps\\\xe2\x82\xac" "5", " C:\\APPS\\?5\\*.APP "},
+      {u8"Apps/\u6f22\u5b57", "\\Apps\\\xe6\xbc\xa2\xe5\xad\x97", " C:\\APPS\\??\\*.APP "},
+#ifndef _WIN32  // a name in Latin-1 bytes: Windows names are UTF-16
+      {"Apps/M\xfcller", "\\Apps\\M\xfcller", " C:\\APPS\\M?LLER\\*.APP "},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    touch_all({c.folder / "A.APP", c.folder / "B.APP"});
+    ASSERT_EQ(dos.change_directory(c.dos_path), DosError::ok);
+    pc.frames.clear();
+    const double start = pc.now();
+    pc.type_at(start + 10, keys::kEsc);
+    EXPECT_EQ(pick_file(s, "*.APP"), "");
+    EXPECT_EQ(title_at(frame_before(pc, start + 10), static_cast<int>(c.title.size())), c.title);
+    // The frame goes on right after the title: it takes a cell per character.
+    const int end = 40 - static_cast<int>(c.title.size()) / 2 + static_cast<int>(c.title.size());
+    EXPECT_EQ(frame_char(frame_before(pc, start + 10), 16, end), frame_char(frame_before(pc, start + 10), 16, 12));
+  }
+}
+
 TEST_F(PickFileTest, LongTitleIsCutTo49CharactersAndABlank) {
   const std::string deep = "ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH";
   fs::create_directories(pc.drive_c() / "ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH");

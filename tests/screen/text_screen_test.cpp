@@ -307,6 +307,60 @@ TEST_F(TextScreenTest, FailureLineFillingItsRowEndsOnce) {
   }
 }
 
+// The text of a frame's row (1-based).
+std::string frame_row(const FakePlatform::Frame& f, int row) {
+  std::string out;
+  for (int c = 0; c < kScreenCols; ++c)
+    out += static_cast<char>(cell_char(f.video[static_cast<std::size_t>((row - 1) * kScreenCols + c)]));
+  return out;
+}
+
+// While "Hit any key" waits, the message and the prompt stand on rows the display shows: on a
+// display of 24 rows the lines scroll at row 24, as they do at row 25 on a full one, and row 25
+// is left alone.
+TEST_F(TextScreenTest, FailureStaysOnTheRowsTheDisplayShows) {
+  struct Case {
+    int shown_rows;
+    int cursor_row;
+    int message_row, hit_row;
+  };
+  const Case cases[] = {
+      {25, 20, 21, 23}, {25, 22, 23, 25}, {25, 23, 23, 25}, {25, 25, 23, 25},
+      {24, 20, 21, 23}, {24, 21, 22, 24}, {24, 22, 22, 24}, {24, 25, 22, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.shown_rows << " rows, cursor on row " << c.cursor_row);
+    FakePlatform pc;
+    Screen s(pc);
+    pc.rows_shown = c.shown_rows;
+    set_colour(s, kGrey, kBlue);
+    clear_screen(s);
+    write_text_at(s, 25, 1, "last row");
+    move_cursor(s, c.cursor_row, 40);
+    pc.type_at(5, keys::kEnter);
+    report_failure(s, Failure(FailureCode::disk_full, "write_application_file"));
+    const auto waiting = std::find_if(pc.frames.rbegin(), pc.frames.rend(),
+                                      [](const FakePlatform::Frame& f) { return f.at_us < 5'000'000; });
+    ASSERT_NE(waiting, pc.frames.rend());
+    EXPECT_EQ(frame_row(*waiting, c.message_row).substr(0, 9), "Disk full");
+    EXPECT_EQ(frame_row(*waiting, c.hit_row).substr(0, 31), "Hit any key to return to system");
+    if (c.shown_rows == 24) {
+      EXPECT_EQ(frame_row(*waiting, 25).substr(0, 8), "last row");
+    }
+  }
+}
+
+// A key typed during the pause after the prompt is thrown away with the keys typed before: only
+// a key typed after it ends the wait.
+TEST_F(TextScreenTest, KeyTypedDuringThePauseDoesNotEndTheFailure) {
+  move_cursor(s, 10, 30);
+  pc.type_at(0.05, "x");
+  pc.type_at(3, "k");
+  report_failure(s, Failure(FailureCode::disk_full, "write_application_file"));
+  EXPECT_EQ(pc.keys_left(), 0u);
+  EXPECT_GE(pc.now(), 3.0);
+}
+
 TEST_F(TextScreenTest, FailureWithRedirectedStreamsDoesNotWaitForAKey) {
   pc.redirected = true;
   move_cursor(s, 10, 30);

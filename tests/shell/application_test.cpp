@@ -233,7 +233,7 @@ TEST(Application, TheEndNamesEachSavedFileOnce) {
   EXPECT_EQ(pc.keys_left(), 0u);
   EXPECT_EQ(app_files(pc), (std::vector<std::string>{"9999.APP", "JO9999.APP"}));
   const std::filesystem::path root = pc.drive_c();
-  EXPECT_EQ(end_report(end), "nodeapp: saved " + (root / "JO9999.APP").string() + "\n" +
+  EXPECT_EQ(end_report(end, Charset::utf8), "nodeapp: saved " + (root / "JO9999.APP").string() + "\n" +
                                  "nodeapp: saved " + (root / "9999.APP").string() + "\n");
 }
 
@@ -343,7 +343,7 @@ TEST(Application, AnEndThroughAFailureOrTheNoticeStillNamesTheSavedFiles) {
     play(pc, keys);
     RunEnd end;
     EXPECT_EQ(run_application(pc, end), 1);
-    EXPECT_EQ(end_report(end), "nodeapp: saved " + (pc.drive_c() / "9999.APP").string() +
+    EXPECT_EQ(end_report(end, Charset::utf8), "nodeapp: saved " + (pc.drive_c() / "9999.APP").string() +
                                    "\nnodeapp: Disk not ready in test\n");
   }
   {
@@ -351,7 +351,7 @@ TEST(Application, AnEndThroughAFailureOrTheNoticeStillNamesTheSavedFiles) {
     play(pc, keys);
     RunEnd end;
     EXPECT_EQ(run_application(pc, end), kCtrlCStatus);
-    EXPECT_EQ(end_report(end), "nodeapp: saved " + (pc.drive_c() / "9999.APP").string() + "\n");
+    EXPECT_EQ(end_report(end, Charset::utf8), "nodeapp: saved " + (pc.drive_c() / "9999.APP").string() + "\n");
   }
 }
 

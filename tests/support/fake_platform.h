@@ -60,6 +60,7 @@ class FakePlatform : public Platform {
   bool mono = false;
   bool mouse_present = true;
   bool redirected = false;
+  int rows_shown = kScreenRows;  // what the display shows: kScreenRows or kFewestShownRows
 
   // What the program did.
   int bells = 0;
@@ -82,6 +83,7 @@ class FakePlatform : public Platform {
   MouseState mouse_state() override;
   Dos& dos() override { return *dos_; }
   bool streams_redirected() const override { return redirected; }
+  int shown_rows() const override { return rows_shown; }
 
   const std::filesystem::path& drive_c() const { return root_; }
 

@@ -84,6 +84,7 @@ KeyDecoder::Options family_options(std::string_view family) {
   KeyDecoder::Options o;
   if (family.starts_with("kitty")) o.family = KeyFamily::kitty;
   if (family.starts_with("Linux console")) o.family = KeyFamily::linux_console;
+  if (family.starts_with("SyncTERM")) o.family = KeyFamily::ansi_bbs, o.charset = Charset::cp437;
   return o;
 }
 
@@ -137,6 +138,24 @@ TEST(KeyDecoder, KeysOfEveryTerminalFamily) {
       {"xterm", E + "[27;5;100~", {Ctrl('d')}},  // modifyOtherKeys Ctrl D
       {"xterm", E + "O5P", {Ctrl(Key::f1)}},         // old xterm modifier in SS3
       {"xterm keypad", E + "Op" + E + "Ow" + E + "Ok" + E + "OM", {"0", "7", "+", keys::kEnter}},
+      {"SyncTERM", E + "[11~", {keys::kF1}},
+      {"SyncTERM", E + "[@", {keys::kIns}},
+      {"SyncTERM", E + "[H", {keys::kHome}},
+      {"SyncTERM", E + "[K", {keys::kEnd}},
+      {"SyncTERM", E + "[V", {keys::kPgUp}},
+      {"SyncTERM", E + "[U", {keys::kPgDn}},
+      {"SyncTERM", "\x08", {keys::kBackspace}},
+      {"SyncTERM", "\x7f", {keys::kDel}},
+      {"SyncTERM", E + "[15;5~", {keys::kCtrlF5}},
+      {"SyncTERM", E + "[19;5~", {keys::kCtrlF8}},
+      {"SyncTERM", E + "[21;5~", {keys::kCtrlF10}},
+      {"SyncTERM", E + "5", {keys::kCtrlF5}},  // Alt 5
+      {"SyncTERM", std::string("\r\0", 2), {keys::kEnter}},
+      {"SyncTERM", "\r\n", {keys::kEnter}},
+      {"SyncTERM", "\x81", {"\x81"}},  // code page 437 as it is: u with diaeresis
+      // Elsewhere these are st's Shift End, and no keys.
+      {"xterm", E + "[K", {Shift(Key::end)}},
+      {"xterm", E + "[V", {}},
       {"VTE", E + "OP", {keys::kF1}},
       {"VTE", E + "[H", {keys::kHome}},
       {"VTE", E + "[F", {keys::kEnd}},
@@ -695,6 +714,15 @@ TEST(KeyDecoder, MouseReportsInDriverCoordinates) {
   }
   EXPECT_EQ(decode("a" + E + "[<0;2;3M" + "b"), (std::vector<std::string>{"a", mouse_text(8, 16, true), "b"}));
   EXPECT_EQ(decode(E + E + "[<0;1;1M"), (std::vector<std::string>{keys::kEsc, mouse_text(0, 0, true)}));
+}
+
+// A mouse report inside a paste is dropped with the rest of the escape sequences there, and the
+// button it would have pressed is still up in the reports after the paste.
+TEST(KeyDecoder, MouseReportsInsideAPasteAreDropped) {
+  KeyDecoder d({.mouse_reporting = true});
+  std::vector<InputEvent> out;
+  d.feed(E + "[200~a" + E + "[M" + "\x20\x21\x21" + E + "[<0;2;2M" + "b" + E + "[201~" + E + "[<64;3;3M", 0, out);
+  EXPECT_EQ(texts(out), (std::vector<std::string>{"a", "b", mouse_text(16, 16, false)}));
 }
 
 // st sends CSI M for Ctrl Delete outside keypad mode. With mouse reporting on it may also start

@@ -285,7 +285,7 @@ TEST_F(RealPlatformOnPty, ResizeShowsTheNoticeAndThenTheWholeScreen) {
   pty.set_size(20, 70);
   ::raise(SIGWINCH);
   EXPECT_EQ(pc->read_key(), "");
-  EXPECT_NE(pty.read_until("70 x 20.").find("nodeapp needs a terminal of 80 x 25; this one is 70 x 20."),
+  EXPECT_NE(pty.read_until("70 x 20.").find("nodeapp needs a terminal of at least 80 x 24; this one is 70 x 20."),
             std::string::npos);
   pty.set_size(30, 100);
   ::raise(SIGWINCH);
@@ -294,14 +294,41 @@ TEST_F(RealPlatformOnPty, ResizeShowsTheNoticeAndThenTheWholeScreen) {
   EXPECT_NE(again.find("\x1b[2J"), std::string::npos);
 }
 
+// 80 x 24, the size most terminals open at, shows rows 1 to 24 and takes keys; it shows them
+// again after a resize from 25 rows.
+TEST_F(RealPlatformOnPty, TwentyFourRowsShowTheScreenAndTakeKeys) {
+  pty.set_size(24, 80);
+  auto pc = open();
+  ASSERT_TRUE(pc);
+  EXPECT_EQ(pc->shown_rows(), 24);
+  pc->video.fill(make_cell('z', 0x07));
+  pc->present();
+  EXPECT_EQ(pty.read_until(std::string(80, 'z')).find("needs a terminal"), std::string::npos);
+  pty.type("y");
+  pc->wait_input();
+  EXPECT_EQ(pc->read_key(), "y");
+  pty.set_size(25, 80);
+  ::raise(SIGWINCH);
+  EXPECT_FALSE(pc->key_waiting());
+  EXPECT_EQ(pc->shown_rows(), 25);
+  pty.set_size(24, 80);
+  ::raise(SIGWINCH);
+  EXPECT_FALSE(pc->key_waiting());
+  EXPECT_EQ(pc->shown_rows(), 24);
+  EXPECT_EQ(pty.read_until(std::string(80, 'z')).find("needs a terminal"), std::string::npos);
+  pty.type("n");
+  pc->wait_input();
+  EXPECT_EQ(pc->read_key(), "n");
+}
+
 TEST_F(RealPlatformOnPty, KeysTypedBehindTheSizeNoticeAreNotTaken) {
   auto pc = open();
   ASSERT_TRUE(pc);
   pc->present();
-  pty.set_size(24, 80);
+  pty.set_size(23, 80);
   ::raise(SIGWINCH);
   EXPECT_EQ(pc->read_key(), "");
-  pty.read_until("80 x 24.");
+  pty.read_until("80 x 23.");
   pty.type("x");
   for (int i = 0; i < 3; ++i) pc->wait_tick_change();  // the byte is read and dropped meanwhile
   EXPECT_FALSE(pc->key_waiting());
@@ -325,7 +352,7 @@ TEST_F(RealPlatformOnPty, CtrlCAndEscBehindTheSizeNoticeEndTheRun) {
     auto pc = open();
     ASSERT_TRUE(pc);
     pc->present();
-    pty.set_size(24, 80);
+    pty.set_size(23, 80);
     ::raise(SIGWINCH);
     EXPECT_EQ(pc->read_key(), "");
     EXPECT_NE(pty.read_until("to quit.").find("press Ctrl C or Esc to quit."), std::string::npos);

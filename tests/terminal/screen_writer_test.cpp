@@ -89,7 +89,8 @@ struct Rig {
     EXPECT_EQ(mismatches(term, cells, blink_visible, options.colour), 0);
     EXPECT_EQ(term.cursor_visible, cursor.visible);
     if (cursor.visible) {
-      EXPECT_EQ(term.row, cursor.row);
+      // On a terminal of 24 rows a cursor on row 25 stands on row 24.
+      EXPECT_EQ(term.row, std::min(cursor.row, term.rows - 1));
       EXPECT_EQ(term.col, cursor.col);
     }
     EXPECT_EQ(term.sync_depth, 0);
@@ -258,7 +259,7 @@ TEST(ScreenWriter, RendersAttributesInEachColourDepth) {
 // control byte, and the terminal shows exactly the glyph and the colours.
 TEST(ScreenWriter, EveryCharacterInEveryAttributeIsSafeAndExact) {
   for (TerminalFamily family : kFamilies) {
-  for (Charset charset : {Charset::utf8, Charset::latin1, Charset::ascii}) {
+  for (Charset charset : {Charset::utf8, Charset::latin1, Charset::ascii, Charset::cp437}) {
     for (ColourDepth depth : kDepths) {
       for (bool phase : {true, false}) {
         SCOPED_TRACE(std::string(family_name(family)) + " " + depth_name(depth) + (phase ? " shown" : " hidden") +
@@ -289,7 +290,7 @@ TEST(ScreenWriter, RandomFramesKeepTheTerminalInStep) {
   auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   const std::uint8_t attrs[] = {0x07, 0x10, 0x1E, 0x70, 0x8E, 0x01, 0x00, 0x0F, 0x4C, 0x30, 0x87, 0x08};
   for (TerminalFamily family : kFamilies) {
-  for (Charset charset : {Charset::utf8, Charset::latin1, Charset::ascii}) {
+  for (Charset charset : {Charset::utf8, Charset::latin1, Charset::ascii, Charset::cp437}) {
     for (ColourDepth depth : kDepths) {
       SCOPED_TRACE(std::string(family_name(family)) + " " + depth_name(depth) + " charset " +
                    std::to_string(static_cast<int>(charset)));
@@ -315,7 +316,7 @@ TEST(ScreenWriter, RandomFramesKeepTheTerminalInStep) {
         if (pick(10) == 0) rig.cursor.visible = !rig.cursor.visible;
         if (pick(10) == 0) rig.cursor.start = rig.cursor.start == 0 ? 6 : 0;
         if (pick(5) == 0) rig.blink_visible = !rig.blink_visible;
-        if (pick(40) == 0) rig.resize(pick(2) == 0 ? 25 : 25 + pick(3), pick(2) == 0 ? 80 : 80 + pick(3) * 20);
+        if (pick(40) == 0) rig.resize(pick(2) == 0 ? 25 : 24 + pick(4), pick(2) == 0 ? 80 : 80 + pick(3) * 20);
         // Runs of one look, as clears, windows and fields make them.
         if (pick(6) == 0) {
           const int r = pick(kScreenRows), c = pick(kScreenCols), len = 1 + pick(kScreenCols);
@@ -341,7 +342,7 @@ TEST(ScreenWriter, RandomFramesKeepTheTerminalInStep) {
         if (family == TerminalFamily::linux_console) {
           // The console's cursor, even hidden, stays where the program left it, and nothing is
           // drawn while it is shown but the letters typed on from it.
-          EXPECT_EQ(rig.term.row, rig.cursor.row);
+          EXPECT_EQ(rig.term.row, std::min(rig.cursor.row, rig.term.rows - 1));
           EXPECT_EQ(rig.term.col, rig.cursor.col);
           EXPECT_EQ(rig.term.drawn_under_shown_cursor, 0);
         }
@@ -501,8 +502,8 @@ TEST(ScreenWriter, TooSmallTerminalGetsTheNoticeAndTheScreenComesBackWhole) {
   rig.cells.fill(make_cell('x', 0x1E));
   rig.cursor = CursorState{3, 3, true, 6, 7};
   const std::string out = rig.frame();
-  EXPECT_NE(out.find("nodeapp needs a terminal of 80 x 25; this one is 70 x 20."), std::string::npos);
-  EXPECT_TRUE(rig.term.row_text(0).starts_with("nodeapp needs a terminal of 80 x 25; this one is 70 x 20."))
+  EXPECT_NE(out.find("nodeapp needs a terminal of at least 80 x 24; this one is 70 x 20."), std::string::npos);
+  EXPECT_TRUE(rig.term.row_text(0).starts_with("nodeapp needs a terminal of at least 80 x 24; this one is 70 x 20."))
       << rig.term.row_text(0);
   EXPECT_FALSE(rig.term.cursor_visible);
   EXPECT_TRUE(rig.term.errors.empty());
@@ -518,7 +519,7 @@ TEST(ScreenWriter, TooSmallTerminalGetsTheNoticeAndTheScreenComesBackWhole) {
     joined += (joined.empty() ? "" : " ") + line;
   }
   EXPECT_EQ(joined, size_notice(30, 10));
-  EXPECT_EQ(joined, "nodeapp needs a terminal of 80 x 25; this one is 30 x 10. Enlarge it to go on, or press "
+  EXPECT_EQ(joined, "nodeapp needs a terminal of at least 80 x 24; this one is 30 x 10. Enlarge it to go on, or press "
                     "Ctrl C or Esc to quit.");
 
   rig.resize(25, 80);
@@ -528,18 +529,77 @@ TEST(ScreenWriter, TooSmallTerminalGetsTheNoticeAndTheScreenComesBackWhole) {
 
 // The form as start-up opens it (blue screen, the form window's explode, the form drawn), every
 // frame written to a terminal of the family.
-Rig form_opened_on(TerminalFamily family, Charset charset = Charset::utf8) {
+Rig form_opened_on(TerminalFamily family, Charset charset = Charset::utf8, int rows = 25) {
   FakePlatform pc;
   Screen s(pc);
   pc.video.fill(make_cell(' ', 0x10));
   open_window(s, 2, 3, 22, 75, 3, 2, 2, -1);
   draw_form(s);
-  Rig rig(ColourDepth::ansi16, 25, 80, charset, family);
+  Rig rig(ColourDepth::ansi16, rows, 80, charset, family);
   rig.show_frames(pc.frames);
   rig.cells = pc.video;
   rig.frame();
   rig.expect_shown();
   return rig;
+}
+
+// A terminal of 24 rows shows rows 1 to 24, where the form and its shadow stand, with the same
+// bytes as one of 25 rows, whose last row stays blue; what is drawn on row 25 later is not sent.
+TEST(ScreenWriter, TwentyFourRowsShowAllButTheLastRowWithTheSameBytes) {
+  for (TerminalFamily family : kFamilies) {
+    SCOPED_TRACE(family_name(family));
+    Rig full = form_opened_on(family, Charset::utf8, 25);
+    Rig short_one = form_opened_on(family, Charset::utf8, 24);
+    EXPECT_EQ(short_one.term.row_text(1).substr(25, 28), "Tarvex Node Application Form");
+    EXPECT_EQ(short_one.term.at(23, 10).bg, expected_colour(0, ColourDepth::ansi16));  // the shadow row
+    for (Rig* rig : {&full, &short_one}) {
+      rig->cursor = CursorState{3, 15, true, 6, 7};
+      rig->put(3, 15, "JOHN", 0x1F);
+      rig->cursor.col = 19;
+    }
+    EXPECT_EQ(short_one.frame(), full.frame());
+    short_one.expect_shown();
+    short_one.put(24, 0, "Hit any key", 0x1F);
+    short_one.put(22, 70, "x", 0x1F);
+    EXPECT_EQ(short_one.frame().find("Hit"), std::string::npos);
+    short_one.expect_shown();
+    short_one.cursor = CursorState{24, 11, true, 6, 7};
+    short_one.frame();
+    short_one.expect_shown();
+    EXPECT_EQ(short_one.term.row, 23);
+    // Grown back to 25 rows, the whole screen shows again.
+    short_one.resize(25, 80);
+    short_one.frame();
+    short_one.expect_shown();
+    EXPECT_EQ(short_one.term.row_text(24), "Hit any key");
+  }
+}
+
+// A door caller's BBS client on a line of code page 437: the frame's lines and the letters go as
+// the PC's own bytes, bright colours as SGR 1 with 30-37 and back only through SGR 0, and the
+// bottom-right cell is never written, whatever row 25 holds.
+TEST(ScreenWriter, BbsClientGetsThePcsBytesAndItsColours) {
+  Rig rig = form_opened_on(TerminalFamily::ansi_bbs, Charset::cp437);
+  EXPECT_EQ(rig.term.cp(1, 2), std::uint32_t{0x2554});  // the frame's corner, CP437 0xC9
+  EXPECT_EQ(rig.term.at(1, 25).fg, expected_colour(11, ColourDepth::ansi16));  // the title, bright cyan
+  rig.put(3, 15, "M\x81LLER", 0x1F);  // u with diaeresis, 0x81
+  rig.cursor = CursorState{3, 21, true, 6, 7};
+  const std::string typed = rig.frame();
+  EXPECT_NE(typed.find("M\x81LLER"), std::string::npos) << testing::PrintToString(typed);
+  EXPECT_NE(typed.find(";1m"), std::string::npos) << testing::PrintToString(typed);  // bold for bright
+  rig.expect_shown();
+  rig.put(3, 15, "J", 0x17);  // bright white to grey: only a reset ends the bold
+  rig.cursor.col = 16;
+  const std::string grey = rig.frame();
+  EXPECT_NE(grey.find("\x1b[0;37;44m"), std::string::npos) << testing::PrintToString(grey);
+  rig.expect_shown();
+  // Row 25 written to its end: the last cell is left out, and the screen never scrolls.
+  rig.put(24, 0, std::string(80, 'x'), 0x1E);
+  const std::string last_row = rig.frame();
+  EXPECT_EQ(std::count(last_row.begin(), last_row.end(), 'x'), 79) << testing::PrintToString(last_row);
+  rig.expect_shown();
+  for (const char* sent : {"\x1b(", "\x1b[22", "\x1b[9", "\xe2\x95"})
+    EXPECT_EQ((typed + grey + last_row).find(sent), std::string::npos) << sent;
 }
 
 // On the console SGR 90-97 also turn bold on and 30-37 leave it on: after the bright cyan title
@@ -602,6 +662,28 @@ TEST(ScreenWriter, ConsoleOutsideUtf8DrawsFramesInAscii) {
   Rig xterm(ColourDepth::ansi16, 25, 80, Charset::ascii, TerminalFamily::xterm);
   xterm.cells = rig.cells;
   EXPECT_NE(xterm.frame().find("\x1b(0"), std::string::npos);
+}
+
+// The console draws its cursor in the foreground of the cell under it: the blanks of an untouched
+// field (grey on blue) keep grey, however the erase that drew them ran (here after brown text).
+TEST(ScreenWriter, ConsoleBlanksKeepTheirForegroundForTheCursor) {
+  Rig rig(ColourDepth::ansi16, 25, 80, Charset::utf8, TerminalFamily::linux_console);
+  rig.cells.fill(make_cell(' ', 0x10));
+  rig.put(3, 4, "Your Name:", 0x16);
+  rig.put(3, 15, std::string(30, ' '), 0x17);
+  rig.cursor = CursorState{3, 15, true, 6, 7};
+  rig.frame();
+  rig.expect_shown();
+  for (int col = 15; col < 45; ++col) EXPECT_EQ(rig.term.at(3, col).fg, expected_colour(7, ColourDepth::ansi16)) << col;
+  // Typed over and erased again, a blank takes the field's foreground back.
+  rig.put(3, 15, "J", 0x1E);
+  rig.cursor.col = 16;
+  rig.frame();
+  rig.put(3, 15, " ", 0x17);
+  rig.cursor.col = 15;
+  rig.frame();
+  rig.expect_shown();
+  EXPECT_EQ(rig.term.at(3, 15).fg, expected_colour(7, ColourDepth::ansi16));
 }
 
 // The console's cursor may be seen even hidden: during the explode it stays where the program
@@ -755,9 +837,17 @@ TEST(ScreenWriter, AScreenClearedToOneColourIsOneErase) {
     if (family == TerminalFamily::screen) {
       EXPECT_GT(first.size(), 2000u);  // every blue cell written
       EXPECT_GT(cleared.size(), 2000u);
-    } else {
-      EXPECT_EQ(first, family != TerminalFamily::linux_console ? "\x1b[?25l\x1b[0;44m\x1b[2J" : "\x1b[?25l\x1b[0;44m\x1b[2J\x1b[H");
+    } else if (family == TerminalFamily::ansi_bbs) {
+      // The cursor, which may be seen though hidden, stays where the program left it.
+      EXPECT_EQ(first, "\x1b[?25l\x1b[0;44m\x1b[2J\x1b[H");
       EXPECT_EQ(cleared, "\x1b[40m\x1b[2J");
+    } else if (family != TerminalFamily::linux_console) {
+      EXPECT_EQ(first, "\x1b[?25l\x1b[0;44m\x1b[2J");
+      EXPECT_EQ(cleared, "\x1b[40m\x1b[2J");
+    } else {
+      // In the cells' foreground too, in which the console draws its cursor.
+      EXPECT_EQ(first, "\x1b[?25l\x1b[0;30;44m\x1b[2J\x1b[H");
+      EXPECT_EQ(cleared, "\x1b[37;40m\x1b[2J");
     }
   }
 }

@@ -90,13 +90,13 @@ mkdir "$WORK/linux" "$windows_dir"
 write_app ALPHA.APP "ALICE ALPHA" "1-555-555-0101" "ALICE BBS"
 cp "$WORK/ALPHA.APP" "$WORK/linux/" && mv "$WORK/ALPHA.APP" "$windows_dir/"
 # The size notice, in a window of 50 x 20; Esc ends the program there.
-PANE_COLS=50 PANE_ROWS=20 start "\"$LINUX\"" "$WORK/linux"
+COLS=50 ROWS=20 start "\"$LINUX\"" "$WORK/linux"
 wait_for "nodeapp"
 linux_notice=$(screen_text)
 keys Escape
 [ "$(wait_exit)" = 1 ] || fail "Esc at the notice did not end the Linux build with status 1"
 new_server
-PANE_COLS=50 PANE_ROWS=20 start "wine \"$BIN\"" "$windows_dir"
+COLS=50 ROWS=20 start "wine \"$BIN\"" "$windows_dir"
 for i in $(seq 1 3000); do
   [ "$(screen_text)" = "$linux_notice" ] && break
   sleep 0.1
@@ -117,8 +117,9 @@ wait_first_screen
 type_application
 check_restored
 # The message about the save, in the console the program was started in.
-screen_text | grep -qF 'nodeapp: saved Z:' || fail "no message about the save"
-screen_text | grep -qF "\\Müller dir\\JHN1993.APP" || fail "the folder's name is not shown as it is"
+# The path holds a blank: in double quotes, as cmd and PowerShell read it.
+screen_text | grep -qF 'nodeapp: saved "Z:' || fail "no message about the save"
+screen_text | grep -qF "\\Müller dir\\JHN1993.APP\"" || fail "the folder's name is not shown as it is"
 
 linux_files=$(cd "$WORK/linux" && ls)
 windows_files=$(cd "$windows_dir" && ls)
