@@ -9,26 +9,6 @@ namespace {
 
 std::uint8_t byte(char c) { return static_cast<std::uint8_t>(c); }
 
-// The UTF-8 character at `at`: its code point and length; length 0 for a byte that starts none.
-struct Utf8Char {
-  char32_t cp = 0;
-  std::size_t length = 0;
-};
-
-Utf8Char utf8_char_at(std::string_view s, std::size_t at) {
-  const std::uint8_t b = byte(s[at]);
-  if (b < 0x80) return {b, 1};
-  const Utf8Lead lead = utf8_lead(b);
-  const auto need = static_cast<std::size_t>(lead.need);
-  if (need == 0 || at + need >= s.size()) return {};
-  char32_t cp = lead.bits;
-  for (std::size_t k = 1; k <= need; ++k) {
-    if (!utf8_continuation(byte(s[at + k]))) return {};
-    cp = (cp << 6) | (byte(s[at + k]) & 0x3f);
-  }
-  return utf8_character_ok(cp, lead.min) ? Utf8Char{cp, need + 1} : Utf8Char{};
-}
-
 // C0, DEL and C1 (U+0080 to U+009F, controls in UTF-8 too).
 bool control(char32_t cp) { return cp < 0x20 || (cp >= 0x7f && cp < 0xa0); }
 
@@ -44,8 +24,8 @@ std::size_t printable_length(std::string_view s, std::size_t at, Charset charset
     case Charset::latin9: return b >= 0xa0 ? 1 : 0;
     case Charset::utf8: break;
   }
-  const Utf8Char c = utf8_char_at(s, at);
-  return c.length == 0 || control(c.cp) ? 0 : c.length;
+  const Utf8Character c = utf8_character_at(s, at);
+  return c.size == 0 || control(c.cp) ? 0 : c.size;
 }
 
 // Characters the shell would take as something else than part of a word.
@@ -114,8 +94,8 @@ void append_powershell_escape(std::string& out, char32_t cp) {
 }
 
 // One character of a Windows name inside double quotes.
-void append_windows_quoted(std::string& out, std::string_view name, std::size_t at, const Utf8Char& c) {
-  if (c.length == 0) {
+void append_windows_quoted(std::string& out, std::string_view name, std::size_t at, const Utf8Character& c) {
+  if (c.size == 0) {
     append_powershell_escape(out, 0xfffd);
   } else if (control(c.cp)) {
     append_powershell_escape(out, c.cp);
@@ -125,7 +105,7 @@ void append_windows_quoted(std::string& out, std::string_view name, std::size_t 
     const bool escaped = c.cp == '`' || powershell_double_quote(c.cp) ||
                          (c.cp == '$' && powershell_expands(name.substr(at + 1)));
     if (escaped) out += '`';
-    out.append(name.substr(at, c.length));
+    out.append(name.substr(at, c.size));
   }
 }
 
@@ -186,19 +166,19 @@ std::string posix_shell_quoted(std::string_view name, Charset charset) {
 std::string windows_shell_quoted(std::string_view name) {
   bool quote = name.empty();
   for (std::size_t i = 0; i < name.size() && !quote;) {
-    const Utf8Char c = utf8_char_at(name, i);
-    quote = c.length == 0 || control(c.cp) || windows_special(c.cp, i == 0);
-    i += c.length == 0 ? 1 : c.length;
+    const Utf8Character c = utf8_character_at(name, i);
+    quote = c.size == 0 || control(c.cp) || windows_special(c.cp, i == 0);
+    i += c.size == 0 ? 1 : c.size;
   }
   if (!quote) return std::string(name);
   std::string out = "\"";
   std::size_t backslashes = 0;  // just written: a program reads those before a " as escapes
   for (std::size_t i = 0; i < name.size();) {
-    const Utf8Char c = utf8_char_at(name, i);
+    const Utf8Character c = utf8_character_at(name, i);
     if (c.cp == '"') out.append(backslashes, '\\');
     backslashes = c.cp == '\\' ? backslashes + 1 : 0;
     append_windows_quoted(out, name, i, c);
-    i += c.length == 0 ? 1 : c.length;
+    i += c.size == 0 ? 1 : c.size;
   }
   out.append(backslashes, '\\');
   return out + "\"";
