@@ -405,15 +405,15 @@ std::string_view ApplicantRegister::key(std::size_t file, bool bbs) const {
 namespace {
 
 // A path without the names that leave it where it is ("./A.APP", "in//A.APP" are "A.APP",
-// "in/A.APP"), so that one file given twice in two such spellings is not taken for two. Links
-// and ".." are left as they stand.
+// "in/A.APP"; on Windows "in\A.APP" is "in/A.APP" too), so that one file given twice in two
+// such spellings is not taken for two. Links and ".." are left as they stand.
 std::string plain_path(std::string_view path) {
   std::string out;
-  if (!path.empty() && path.front() == '/') out += '/';
+  if (!path.empty() && host_path_separator(path.front())) out += '/';
   std::size_t at = 0;
   while (at <= path.size()) {
-    std::size_t end = path.find('/', at);
-    if (end == std::string_view::npos) end = path.size();
+    std::size_t end = at;
+    while (end < path.size() && !host_path_separator(path[end])) ++end;
     const std::string_view name = path.substr(at, end - at);
     if (!name.empty() && name != ".") {
       if (!out.empty() && out.back() != '/') out += '/';
@@ -656,8 +656,7 @@ int report_applications(ReportKind kind, const std::string& dir, std::span<const
         } else if (names.empty()) {
           report.failure(operand, "no *.APP file in this folder");
         }
-        const std::string prefix = operand.back() == '/' ? operand : operand + "/";
-        for (const std::string& name : names) report_file(report, file, dir, prefix + name);
+        for (const std::string& name : names) report_file(report, file, dir, host_path_in(operand, name));
         continue;
       }
     }

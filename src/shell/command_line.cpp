@@ -167,8 +167,8 @@ int usage_error(std::ostream& err, std::string_view message) {
 // An argument in a message: in single quotes, or, when it holds a byte that the terminal would
 // take as a control, quoted as the shell would take it ('a'$'\033''b'), so that none reaches it.
 std::string quoted_arg(std::string_view arg) {
-  std::string shell = shell_quoted(arg, charset_from_process());
-  if (shell.find("$'") != std::string::npos) return shell;
+  const Charset charset = charset_from_process();
+  if (!shows_as_is(arg, charset)) return shell_quoted(arg, charset);
   std::string quoted = "'";
   quoted += arg;
   quoted += '\'';

@@ -59,36 +59,6 @@ Look mono_look(std::uint8_t ch, std::uint8_t attr, bool blink_visible) {
   return look;
 }
 
-std::vector<std::string> wrap_words(const std::string& text, int width) {
-  std::vector<std::string> lines;
-  std::string line;
-  std::size_t pos = 0;
-  const auto w = static_cast<std::size_t>(std::max(width, 1));
-  while (pos < text.size()) {
-    std::size_t end = text.find(' ', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string word = text.substr(pos, end - pos);
-    pos = end + 1;
-    while (word.size() > w) {
-      if (!line.empty()) lines.push_back(std::move(line));
-      line.clear();
-      lines.push_back(word.substr(0, w));
-      word.erase(0, w);
-    }
-    if (line.empty()) {
-      line = word;
-    } else if (line.size() + 1 + word.size() <= w) {
-      line += ' ';
-      line += word;
-    } else {
-      lines.push_back(std::move(line));
-      line = word;
-    }
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
-}
-
 // What the frame is to show: each cell's look on this terminal, and how much of the screen the
 // terminal shows.
 struct Wanted {
@@ -367,7 +337,7 @@ std::string write_notice(TerminalView& view, const FrameInput& frame, const Fami
   if (view.notice && view.rows == frame.term_rows && view.cols == frame.term_cols) return {};
   std::string body(kClear);
   if (view.cursor_visible != 0) body.insert(0, kCursorHide);
-  const auto lines = wrap_words(size_notice(frame.term_cols, frame.term_rows), frame.term_cols);
+  const auto lines = size_notice_lines(frame.term_cols, frame.term_rows);
   for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < frame.term_rows; ++i) {
     body += cursor_position(static_cast<int>(i), 0);
     body += lines[i];
