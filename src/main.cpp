@@ -12,8 +12,29 @@
 #include "console/arguments.h"
 #include "console/console_platform.h"
 #else
+#include "door/door.h"
 #include "terminal/real_platform.h"
 #endif
+
+namespace {
+
+// A door run: the form for a BBS's caller, on Unix-like systems.
+int run_as_door(const nodeapp::DoorOptions& options) {
+#ifdef _WIN32
+  (void)options;
+  nodeapp::write_all(2, "nodeapp: the door runs on Linux and other Unix-like systems\n", nodeapp::kWaitForever);
+  return 2;
+#else
+  return nodeapp::run_door(options, [](nodeapp::Platform& pc, const nodeapp::Caller& caller, std::string& report) {
+    nodeapp::RunEnd end;
+    const int status = nodeapp::run_application(pc, end, &caller);
+    report = nodeapp::end_report(end, nodeapp::charset_from_process());
+    return status;
+  });
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
@@ -23,6 +44,7 @@ int main(int argc, char** argv) {
 #endif
   const nodeapp::CommandLineOutcome command_line = nodeapp::run_command_line(argc, argv);
   if (!command_line.run_form) return command_line.status;
+  if (command_line.door) return run_as_door(*command_line.door);
 
   std::string error;
   std::unique_ptr<nodeapp::RealPlatform> pc = nodeapp::open_real_platform(error);
