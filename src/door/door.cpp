@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "door/telnet_line.h"
+#include "platform/pending_save.h"
 #include "platform/write_all.h"
 #include "terminal/real_platform.h"
 #include "terminal/tty.h"
@@ -74,6 +75,7 @@ bool make_session_folder(const DoorOptions& options, const DropFile& drop, fs::p
   ::umask(mask);
   ::chmod(name.c_str(), 0777 & ~mask);
   folder = name;
+  note_session_folder(name.c_str());
   return true;
 }
 

@@ -13,6 +13,8 @@ namespace {
 // Static storage, written only while no save's file is noted, so a handler reads it whole.
 char g_path[4096];
 volatile std::sig_atomic_t g_noted = 0;
+char g_folder[4096];
+volatile std::sig_atomic_t g_folder_noted = 0;
 
 }  // namespace
 
@@ -33,6 +35,23 @@ void remove_pending_save() {
   std::remove(g_path);
 #else
   ::unlink(g_path);  // async-signal-safe, as remove() is not said to be
+#endif
+}
+
+void note_session_folder(const char* path) {
+  g_folder_noted = 0;
+  const std::size_t len = std::strlen(path);
+  if (len >= sizeof g_folder) return;
+  std::memcpy(g_folder, path, len + 1);
+  g_folder_noted = 1;
+}
+
+void remove_pending_files() {
+  remove_pending_save();
+  if (!g_folder_noted) return;
+  g_folder_noted = 0;
+#ifndef _WIN32
+  ::rmdir(g_folder);  // fails, and keeps it, where something was saved
 #endif
 }
 

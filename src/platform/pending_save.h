@@ -11,4 +11,10 @@ void clear_pending_save();
 // Removes the noted file, if any. Async-signal-safe: for the handlers of ending signals.
 void remove_pending_save();
 
+// A door session's own folder, to be removed when the program ends with nothing saved in it;
+// a path too long to note is left.
+void note_session_folder(const char* path);
+// The save's file as above, and the session's folder where it is empty. Async-signal-safe.
+void remove_pending_files();
+
 }  // namespace nodeapp

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/keys.h"
+#include "platform/pending_save.h"
 #include "platform/pc_clock.h"
 
 namespace nodeapp {
@@ -98,8 +99,10 @@ void RealPlatform::follow_resize() {
 }
 
 void RealPlatform::terminal_gone() {
-  // The terminal hung up without a SIGHUP reaching us: end as the hang-up would.
+  // The terminal hung up without a SIGHUP reaching us: end as the hang-up would, leaving no
+  // door session's empty folder behind.
   restore();
+  remove_pending_files();
   std::signal(SIGHUP, SIG_DFL);
   std::raise(SIGHUP);
   ::_exit(1);

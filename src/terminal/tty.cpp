@@ -77,8 +77,9 @@ void send_leave_and_reset_modes() {
 
 void on_fatal_signal(int sig) {
   const int saved = errno;
-  // A save cut short by the signal leaves no temporary file behind.
-  remove_pending_save();
+  // A save cut short by the signal leaves no temporary file behind, nor a door session's empty
+  // folder.
+  remove_pending_files();
   if (g_restore.active) {
     g_restore.active = 0;
     send_leave_and_reset_modes();
