@@ -42,33 +42,24 @@ std::string base64(std::string_view bytes) {
 }  // namespace
 
 std::string json_string(std::string_view utf8) {
-  static constexpr char kHex[] = "0123456789abcdef";
+  // The characters escaped by a letter of their own, and the letters.
+  static constexpr std::string_view kLettered = "\"\\\b\f\n\r\t";
+  static constexpr std::string_view kLetters = "\"\\bfnrt";
   std::string out = "\"";
+  const auto code_escape = [&out](std::uint8_t code) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    ((out += "\\u00") += kHex[code >> 4]) += kHex[code & 0xF];
+  };
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     const char c = utf8[i];
     if (byte(c) == 0xC2 && i + 1 < utf8.size() && byte(utf8[i + 1]) < 0xA0) {
-      out += "\\u00";
-      out += kHex[byte(utf8[i + 1]) >> 4];
-      out += kHex[byte(utf8[i + 1]) & 0xF];
-      ++i;
-      continue;
-    }
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (byte(c) < 0x20 || byte(c) == 0x7F) {
-          out += "\\u00";
-          out += kHex[byte(c) >> 4];
-          out += kHex[byte(c) & 0xF];
-        } else {
-          out += c;
-        }
+      code_escape(byte(utf8[++i]));  // a C1 control
+    } else if (const std::size_t letter = kLettered.find(c); letter != std::string_view::npos) {
+      (out += '\\') += kLetters[letter];
+    } else if (byte(c) < 0x20 || byte(c) == 0x7F) {
+      code_escape(byte(c));
+    } else {
+      out += c;
     }
   }
   return out + "\"";
