@@ -2,7 +2,7 @@
 // Applications read without the form, for the network's coordinator: listed as text, exported
 // as JSON or CSV, or checked for what needs a second look. Files are named by their host paths;
 // each is written out as soon as it is read, so memory stays flat however many there are. The
-// reader is application_report.cpp; each report is a file of its own: report_print.cpp,
+// reader is report_reader.cpp; each report is a file of its own: report_print.cpp,
 // report_json.cpp, report_csv.cpp, report_check.cpp (its rules in check_rules.cpp).
 #include <array>
 #include <cstddef>

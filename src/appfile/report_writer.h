@@ -1,6 +1,6 @@
 #pragma once
 // Inside the reports: what each of them (report_print.cpp, report_json.cpp, report_csv.cpp,
-// report_check.cpp) makes of the applications that the reader (application_report.cpp) hands
+// report_check.cpp) makes of the applications that the reader (report_reader.cpp) hands
 // it one at a time, and the pieces of text that more than one of them writes.
 #include <cstddef>
 #include <cstdint>
