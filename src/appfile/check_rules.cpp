@@ -1,6 +1,6 @@
 #include "appfile/check_rules.h"
 
-#include <array>
+#include <iterator>
 #include <string>
 
 #include "appfile/report_writer.h"
@@ -154,36 +154,41 @@ std::string bytes_kept(const RuleSubject& s, std::string_view, Charset) { return
 
 using S = RuleScope;
 
-constexpr std::array kRules{
-    // rule, key; where it looks and at which fields; its test; its message, made from its words
-    CheckRuleRow{CheckRule::missing, "missing", S::answer, required_field, not_given, words_alone,
-                 "required answer missing"},
-    CheckRuleRow{CheckRule::too_long, "too_long", S::form, every_field, longer_than_field, length_and_width, ""},
-    CheckRuleRow{CheckRule::character, "character", S::form, every_field, foreign_character, character_and_position,
-                 ""},
-    CheckRuleRow{CheckRule::mask, "mask", S::form, masked_field, separator_missing, separator_and_position, ""},
-    CheckRuleRow{CheckRule::date, "date", S::answer, answers<Answer::date>, no_date, answer_and_words,
-                 " is no date (MM/DD/YY: month 1-12, a day of that month)"},
-    CheckRuleRow{CheckRule::year_month, "year_month", S::answer, answers<Answer::year_month>, no_year_month,
-                 answer_and_words, " is no year and month (YY/MM: month 1-12)"},
-    CheckRuleRow{CheckRule::phone_group, "phone_group", S::answer, answers<Answer::phone>, group_empty,
-                 answer_and_words, " has an empty group"},
-    CheckRuleRow{CheckRule::yes_no, "yes_no", S::answer, answers<Answer::yes_no>, neither_yes_nor_no,
-                 answer_and_words, " is neither YES nor NO"},
-    CheckRuleRow{CheckRule::number, "number", S::answer, answers<Answer::number>, not_a_number, answer_and_words,
-                 " is not a number"},
-    CheckRuleRow{CheckRule::cut, "cut", S::value, every_field, cut_by_reader, bytes_kept, ""},
-    CheckRuleRow{CheckRule::lf_line_ends, "lf_line_ends", S::file, no_field, lf_alone, words_alone,
-                 "lines end in LF alone; read as the lines they are"},
-    // The message names the earlier file and what matched.
-    CheckRuleRow{CheckRule::duplicate, "duplicate", S::files, applicant_field, nullptr, nullptr,
-                 "the same applicant as"},
-    // The message is the reader's reason.
-    CheckRuleRow{CheckRule::unreadable, "unreadable", S::unread, no_field, nullptr, nullptr, ""},
+constexpr CheckRuleRow kRules[] = {
+    // rule and key                               scope       fields it looks at            test
+    //   message: made by, from its words
+    {CheckRule::missing, "missing",               S::answer,  required_field,               not_given,
+     words_alone, "required answer missing"},
+    {CheckRule::too_long, "too_long",             S::form,    every_field,                  longer_than_field,
+     length_and_width, ""},
+    {CheckRule::character, "character",           S::form,    every_field,                  foreign_character,
+     character_and_position, ""},
+    {CheckRule::mask, "mask",                     S::form,    masked_field,                 separator_missing,
+     separator_and_position, ""},
+    {CheckRule::date, "date",                     S::answer,  answers<Answer::date>,        no_date,
+     answer_and_words, " is no date (MM/DD/YY: month 1-12, a day of that month)"},
+    {CheckRule::year_month, "year_month",         S::answer,  answers<Answer::year_month>,  no_year_month,
+     answer_and_words, " is no year and month (YY/MM: month 1-12)"},
+    {CheckRule::phone_group, "phone_group",       S::answer,  answers<Answer::phone>,       group_empty,
+     answer_and_words, " has an empty group"},
+    {CheckRule::yes_no, "yes_no",                 S::answer,  answers<Answer::yes_no>,      neither_yes_nor_no,
+     answer_and_words, " is neither YES nor NO"},
+    {CheckRule::number, "number",                 S::answer,  answers<Answer::number>,      not_a_number,
+     answer_and_words, " is not a number"},
+    {CheckRule::cut, "cut",                       S::value,   every_field,                  cut_by_reader,
+     bytes_kept, ""},
+    {CheckRule::lf_line_ends, "lf_line_ends",     S::file,    no_field,                     lf_alone,
+     words_alone, "lines end in LF alone; read as the lines they are"},
+    // Tested by ApplicantRegister; the message names the earlier file and what matched.
+    {CheckRule::duplicate, "duplicate",           S::files,   applicant_field,              nullptr,
+     nullptr, "the same applicant as"},
+    // The reader's: the message is its reason.
+    {CheckRule::unreadable, "unreadable",         S::unread,  no_field,                     nullptr,
+     nullptr, ""},
 };
 
 constexpr bool in_rule_order() {
-  for (std::size_t i = 0; i < kRules.size(); ++i) {
+  for (std::size_t i = 0; i < std::size(kRules); ++i) {
     if (static_cast<std::size_t>(kRules[i].rule) != i) return false;
   }
   return true;
