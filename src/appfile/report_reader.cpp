@@ -120,6 +120,7 @@ std::string read_open_file(HostFile& file, ApplicationRecord& app) {
   return {};
 }
 
+// One file of a folder, read and handed to the report, or named with why it could not be.
 void report_file(Report& report, HostFile& file, const std::string& dir, const std::string& path) {
   ApplicationRecord app;
   app.file = path;
