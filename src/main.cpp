@@ -1,9 +1,9 @@
 // nodeapp: fills in a node application form on the terminal and saves it as NAME.APP.
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/write_all.h"
 #include "shell/application.h"
 #include "shell/command_line.h"
 // The real PC: this system's terminal, or on Windows the console (its room's header gives the
@@ -27,14 +27,15 @@ int main(int argc, char** argv) {
   std::string error;
   std::unique_ptr<nodeapp::RealPlatform> pc = nodeapp::open_real_platform(error);
   if (!pc) {
-    std::fprintf(stderr, "nodeapp: %s\n", error.c_str());
+    nodeapp::write_all(2, "nodeapp: " + error + "\n", nodeapp::kWaitForever);
     return 1;
   }
   nodeapp::RunEnd end;
   const int status = nodeapp::run_application(*pc, end);
   pc->restore();
   // The screen was the alternate one, which is gone now: what was saved, and a failure shown
-  // there, are said again here.
-  std::fputs(nodeapp::end_report(end, nodeapp::charset_from_process()).c_str(), stderr);
+  // there, are said again here, as the command line's messages are (a console takes them as
+  // UTF-16, so the names in them show right in any code page).
+  nodeapp::write_all(2, nodeapp::end_report(end, nodeapp::charset_from_process()), nodeapp::kWaitForever);
   return status;
 }

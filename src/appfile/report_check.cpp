@@ -11,6 +11,7 @@
 #include "appfile/application_report.h"
 #include "appfile/check_rules.h"
 #include "appfile/report_writer.h"
+#include "platform/host_file.h"
 #include "platform/shell_quote.h"
 #include "platform/text.h"
 
@@ -92,15 +93,15 @@ std::string digits_of(std::string_view phone) {
 }
 
 // A path without the names that leave it where it is ("./A.APP", "in//A.APP" are "A.APP",
-// "in/A.APP"), so that one file given twice in two such spellings is not taken for two. Links
-// and ".." are left as they stand.
+// "in/A.APP"; on Windows "in\A.APP" is "in/A.APP" too), so that one file given twice in two
+// such spellings is not taken for two. Links and ".." are left as they stand.
 std::string plain_path(std::string_view path) {
   std::string out;
-  if (!path.empty() && path.front() == '/') out += '/';
+  if (!path.empty() && host_path_separator(path.front())) out += '/';
   std::size_t at = 0;
   while (at <= path.size()) {
-    std::size_t end = path.find('/', at);
-    if (end == std::string_view::npos) end = path.size();
+    std::size_t end = at;
+    while (end < path.size() && !host_path_separator(path[end])) ++end;
     const std::string_view name = path.substr(at, end - at);
     if (!name.empty() && name != ".") {
       if (!out.empty() && out.back() != '/') out += '/';

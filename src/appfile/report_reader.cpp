@@ -160,8 +160,7 @@ int report_applications(ReportKind kind, const std::string& dir, std::span<const
         } else if (names.empty()) {
           report.failure(operand, "no *.APP file in this folder");
         }
-        const std::string prefix = operand.back() == '/' ? operand : operand + "/";
-        for (const std::string& name : names) report_file(report, file, dir, prefix + name);
+        for (const std::string& name : names) report_file(report, file, dir, host_path_in(operand, name));
         continue;
       }
     }

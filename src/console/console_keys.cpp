@@ -60,6 +60,20 @@ char us_key_character(std::uint16_t vk) {
   return 0;
 }
 
+// A key of the numeric keypad that types a digit of an Alt code: its digits with Num Lock on,
+// its cursor keys (without the enhanced flag of the grey block's) with Num Lock off.
+bool keypad_digit(const KeyEvent& e) {
+  constexpr std::uint16_t kVkNumpad0 = 0x60;
+  constexpr std::uint16_t kVkNumpad9 = 0x69;
+  constexpr std::uint16_t kVkClear = 0x0C;  // keypad 5 with Num Lock off
+  if (e.virtual_key >= kVkNumpad0 && e.virtual_key <= kVkNumpad9) return true;
+  if ((e.control_state & kEnhancedKey) != 0) return false;
+  return e.virtual_key == kVkClear || (e.virtual_key >= 0x21 && e.virtual_key <= 0x28) || e.virtual_key == 0x2D;
+}
+
+// Keys held with others that neither type nor end an Alt code: Shift, Ctrl, Alt.
+bool modifier_key(std::uint16_t vk) { return vk >= 0x10 && vk <= kVkMenu; }
+
 std::string typed_text(char32_t c) {
   const int code = typed_cp437(c);
   return code < 0 ? std::string() : keys::plain(static_cast<unsigned char>(code));
@@ -68,9 +82,15 @@ std::string typed_text(char32_t c) {
 }  // namespace
 
 std::string KeyMap::key_text(const KeyEvent& e) {
-  // Alt and the keypad's digits compose a character that comes with the release of Alt.
-  const bool composed = !e.down && e.virtual_key == kVkMenu && e.character != 0;
+  // Alt and the keypad's digits compose a character that comes with the release of Alt. Other
+  // releases of Alt may carry a character too (the digit of Alt 8 when Alt goes up first): that
+  // one was typed with Alt already, and is no key.
+  const bool composed = !e.down && e.virtual_key == kVkMenu && e.character != 0 && alt_code_digits_;
+  if (!e.down && e.virtual_key == kVkMenu) alt_code_digits_ = false;
   if (!e.down && !composed) return {};
+  if (e.down && !modifier_key(e.virtual_key)) {
+    alt_code_digits_ = (e.control_state & (kLeftAlt | kRightAlt)) != 0 && keypad_digit(e);
+  }
 
   const bool shift = (e.control_state & kShiftPressed) != 0;
   const bool ctrl = (e.control_state & (kLeftCtrl | kRightCtrl)) != 0;

@@ -43,13 +43,15 @@ inline constexpr std::uint16_t kVkMenu = 0x12;
 
 // Turns key events into key texts: "" for an event that makes none (a key-up, a modifier alone,
 // a dead key, a combination the PC reports nothing for). Keeps the first half of a character
-// outside the Basic Multilingual Plane until its second half comes.
+// outside the Basic Multilingual Plane until its second half comes, and whether Alt is held
+// with keypad digits only, so that a character comes with Alt's release only from an Alt code.
 class KeyMap {
  public:
   std::string key_text(const KeyEvent& e);
 
  private:
   char16_t high_surrogate_ = 0;
+  bool alt_code_digits_ = false;
 };
 
 

@@ -239,24 +239,31 @@ void ConsolePlatform::delay_units(int n) {
   wait(now_us() + pc_clock::delay_units_us(n), false);
 }
 
+void ConsolePlatform::present_notice() {
+  if (!painted_ && !shown_.empty() && shown_[0] == 0) return;  // shown already
+  // The notice alone on a cleared buffer, without a cursor.
+  const DWORD cells = static_cast<DWORD>(rows_) * static_cast<DWORD>(cols_);
+  DWORD done = 0;
+  FillConsoleOutputCharacterW(h_->screen, L' ', cells, COORD{0, 0}, &done);
+  FillConsoleOutputAttribute(h_->screen, 0x07, cells, COORD{0, 0}, &done);
+  // A line each, broken at blanks as on a terminal.
+  const std::vector<std::string> lines = size_notice_lines(cols_, rows_);
+  for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < rows_; ++i) {
+    const std::wstring wide(lines[i].begin(), lines[i].end());
+    WriteConsoleOutputCharacterW(h_->screen, wide.c_str(), static_cast<DWORD>(wide.size()),
+                                 COORD{0, static_cast<SHORT>(i)}, &done);
+  }
+  const CONSOLE_CURSOR_INFO hidden{25, FALSE};
+  SetConsoleCursorInfo(h_->screen, &hidden);
+  cursor_known_ = false;
+  painted_ = false;
+  shown_.assign(1, 0);
+}
+
 void ConsolePlatform::present() {
   if (h_->restored) return;
   if (screen_hidden()) {
-    if (painted_ || shown_.empty() || shown_[0] != 0) {
-      // The notice alone on a cleared buffer, without a cursor.
-      const DWORD cells = static_cast<DWORD>(rows_) * static_cast<DWORD>(cols_);
-      DWORD done = 0;
-      FillConsoleOutputCharacterW(h_->screen, L' ', cells, COORD{0, 0}, &done);
-      FillConsoleOutputAttribute(h_->screen, 0x07, cells, COORD{0, 0}, &done);
-      const std::string notice = size_notice(cols_, rows_);
-      const std::wstring wide(notice.begin(), notice.end());
-      WriteConsoleOutputCharacterW(h_->screen, wide.c_str(), static_cast<DWORD>(wide.size()), COORD{0, 0}, &done);
-      const CONSOLE_CURSOR_INFO hidden{25, FALSE};
-      SetConsoleCursorInfo(h_->screen, &hidden);
-      cursor_known_ = false;
-      painted_ = false;
-      shown_.assign(1, 0);
-    }
+    present_notice();
     return;
   }
   if (!painted_) shown_.assign(kScreenCells, 0xFFFFFFFF);

@@ -72,6 +72,8 @@ class ConsolePlatform final : public PolledPlatform {
   // Reads the window's size; a change means everything is drawn again.
   void follow_resize();
   bool screen_hidden() const { return rows_ < kScreenRows || cols_ < kScreenCols; }
+  // Shows the size notice in place of the screen, unless it is shown already.
+  void present_notice();
 
   struct Handles;
   std::unique_ptr<Handles> h_;

@@ -158,6 +158,7 @@ static_assert(kAsciiLow.size() == 32 && kAsciiHigh.size() == 128);
 }  // namespace
 
 char32_t charset_byte_to_unicode(std::uint8_t byte, Charset charset) {
+  if (charset == Charset::cp437) return byte >= 0x80 ? cp437_to_unicode(byte) : 0;
   if (byte < 0xA0 || charset == Charset::ascii) return 0;
   if (charset == Charset::latin9) {
     for (auto [b, cp] : kLatin9) {
@@ -171,7 +172,7 @@ namespace {
 
 // Whether an 8-bit charset has this character as the byte of the same value (0xA0-0xFF).
 bool charset_has(char32_t cp, Charset charset) {
-  return charset != Charset::utf8 && cp >= 0xA0 && cp <= 0xFF &&
+  return charset != Charset::utf8 && charset != Charset::cp437 && cp >= 0xA0 && cp <= 0xFF &&
          charset_byte_to_unicode(static_cast<std::uint8_t>(cp), charset) == cp;
 }
 
@@ -186,6 +187,11 @@ EightBitGlyph cp437_eight_bit(std::uint8_t code, Charset charset) {
     if (glyph == cp) return {byte, true};
   }
   return {cp437_plain_byte(code, charset), false};
+}
+
+char cp437_line_byte(std::uint8_t code) {
+  if (code < 32 || code == 127) return cp437_plain_byte(code, Charset::ascii);
+  return static_cast<char>(code);
 }
 
 char cp437_plain_byte(std::uint8_t code, Charset charset) {

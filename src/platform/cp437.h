@@ -30,8 +30,9 @@ std::string cp437_upper(std::string_view cp437);
 // smiley is code 1), so that no text acts as a key, and for those it does not have.
 int typed_cp437(char32_t cp);
 
-// The character set of the terminal's locale: what the terminal shows and sends.
-enum class Charset { utf8, latin1, latin9, ascii };
+// The character set of the terminal's locale: what the terminal shows and sends. cp437 is a
+// door caller's line (SyncTERM and the BBS clients): the PC's own bytes, never a locale's.
+enum class Charset { utf8, latin1, latin9, ascii, cp437 };
 
 // The charset a locale's codeset (nl_langinfo(CODESET)) names; unknown ones are taken as ASCII.
 Charset charset_from_codeset(std::string_view codeset);
@@ -43,7 +44,7 @@ Charset locale_charset(const char* lc_all, const char* lc_ctype, const char* lan
 Charset charset_from_process();
 
 // The character a byte of 0x80 and up stands for in an 8-bit charset, 0 when none (the C1
-// range, and every such byte in ASCII).
+// range of the ISO sets, and every such byte in ASCII); in code page 437 its glyph.
 char32_t charset_byte_to_unicode(std::uint8_t byte, Charset charset);
 
 // How a character is shown in a charset that is not UTF-8: one byte, either from the charset
@@ -54,6 +55,11 @@ struct EightBitGlyph {
   bool dec_graphics = false;
 };
 EightBitGlyph cp437_eight_bit(std::uint8_t code, Charset charset);
+
+// How a character goes to a terminal that shows code page 437 itself: its own byte, but for
+// the codes whose bytes are controls (0 to 31, 127), which go as ASCII look-alikes as
+// cp437_plain_byte writes them.
+char cp437_line_byte(std::uint8_t code);
 
 // How a character is written as plain text in a charset that is not UTF-8, where no terminal
 // switches to line graphics: the charset's own byte, else an ASCII look-alike ("e" for 130, "+"

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "platform/dos_host.h"
+#include "platform/pending_save.h"
 #include "platform/write_all.h"
 
 namespace nodeapp {
@@ -173,6 +174,7 @@ DosError Dos::commit(int fd, const fs::path& temp, const fs::path& target, std::
     err = errno;
   }
   if (err != 0) ::unlink(temp.c_str());
+  clear_pending_save();
   if (lock_fd >= 0) ::close(lock_fd);
   if (err != 0) return dos_error_from_errno(err);
   // The file is in place already; a directory that cannot be synced changes nothing about that.
@@ -194,6 +196,7 @@ DosError Dos::write_file(const std::string& path, std::string_view bytes) {
   FileSizeSignalIgnored no_size_signal;
   fs::path temp;
   const int fd = create_locked_temporary(target_dir, temp);
+  if (fd >= 0) note_pending_save(temp.c_str());
   if (fd < 0) {
     const int err = errno;
     // A directory that takes no new name, over a file that can be written: rewritten in place.
@@ -206,6 +209,7 @@ DosError Dos::write_file(const std::string& path, std::string_view bytes) {
     // The new file could not take the old one's owner or mode: the old file is rewritten
     // instead, which keeps both.
     ::unlink(temp.c_str());
+    clear_pending_save();
     ::close(fd);
     return rewrite_in_place(target.path, bytes);
   }

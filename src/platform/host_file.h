@@ -7,6 +7,12 @@
 
 namespace nodeapp {
 
+// Whether a character separates the names of a host path: '/', and on Windows '\' too.
+bool host_path_separator(char c);
+// The host path of a file in a folder: "in/A.APP", on Windows "in\A.APP"; no second separator
+// after one the folder ends in (nor, on Windows, after a drive's "C:").
+std::string host_path_in(const std::string& folder, const std::string& name);
+
 class HostFile {
  public:
   HostFile() = default;

@@ -13,9 +13,15 @@
 
 namespace nodeapp {
 
+bool host_path_separator(char c) { return c == '/'; }
+
+std::string host_path_in(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
 int HostFile::open(const std::string& dir, const std::string& path) {
   close();
-  const std::string full = dir.empty() || (!path.empty() && path[0] == '/') ? path : dir + "/" + path;
+  const std::string full = dir.empty() || (!path.empty() && path[0] == '/') ? path : host_path_in(dir, path);
   const int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return errno;
   fd_ = fd;

@@ -26,9 +26,17 @@ bool absolute(const std::string& path) {
 
 }  // namespace
 
+bool host_path_separator(char c) { return c == '/' || c == '\\'; }
+
+std::string host_path_in(const std::string& folder, const std::string& name) {
+  const bool ends_in_one = folder.empty() || host_path_separator(folder.back()) ||
+                           (folder.size() == 2 && folder[1] == ':');
+  return ends_in_one ? folder + name : folder + "\\" + name;
+}
+
 int HostFile::open(const std::string& dir, const std::string& path) {
   close();
-  const std::string full = dir.empty() || absolute(path) ? path : dir + "/" + path;
+  const std::string full = dir.empty() || absolute(path) ? path : host_path_in(dir, path);
   const std::wstring wide = wide_from_utf8(full);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {

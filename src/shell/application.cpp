@@ -4,6 +4,7 @@
 
 #include "appfile/confirmations.h"
 #include "appfile/load_application.h"
+#include "form/caller_fields.h"
 #include "form/field_editor.h"
 #include "screen/window_stack.h"
 #include "shell/info_screens.h"
@@ -36,6 +37,7 @@ void start_up(Application& app) {
   open_window(s, 2, 3, 22, 75, 3, 2, 2, -1);
   draw_form(s);
   init_field_table(app.fields);
+  if (app.caller) fill_from_caller(app.fields, *app.caller);
   app.quit_confirmed = false;
 }
 
@@ -91,8 +93,9 @@ int run_to_end(Application& app, std::string& failure_text) {
 
 }  // namespace
 
-int run_application(Platform& pc, RunEnd& end) {
+int run_application(Platform& pc, RunEnd& end, const Caller* caller) {
   Application app(pc);
+  app.caller = caller;
   int status = 0;
   try {
     status = run_to_end(app, end.failure_text);

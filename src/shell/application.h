@@ -6,6 +6,7 @@
 #include "appfile/confirmations.h"
 #include "appfile/run_files.h"
 #include "form/field_table.h"
+#include "platform/door_options.h"
 #include "screen/screen.h"
 
 namespace nodeapp {
@@ -22,6 +23,8 @@ struct Application {
   bool load_requested = false;
   Confirmations answers;
   RunFiles files;
+  // A door's caller, whose details fill the first fields at start-up; nullptr for none.
+  const Caller* caller = nullptr;
 };
 
 // Start-up up to the open form: the field table, the blue screen, the title animation, the two
@@ -41,9 +44,10 @@ struct RunEnd {
 
 // The whole run. Returns 0 after a normal end; 1 after a failure, which has been reported on the
 // screen and whose text `end.failure_text` then holds; the status of an EndRequest (Ctrl C or
-// Esc behind the size notice) when the platform raised one. In every case `end.files` holds
-// what the run loaded and saved.
-int run_application(Platform& pc, RunEnd& end);
+// Esc behind the size notice, a door session's limits) when the platform raised one. In every
+// case `end.files` holds what the run loaded and saved. A door's caller, where given, fills the
+// first fields.
+int run_application(Platform& pc, RunEnd& end, const Caller* caller = nullptr);
 
 // The lines for standard error after the run: "nodeapp: saved PATH" for each file saved (the
 // path quoted for `charset`, standard error's), then the failure, if any.

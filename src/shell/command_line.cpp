@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -64,6 +65,89 @@ constexpr std::array kOptions{
                       report_files<ReportKind::check_json>},
 };
 
+CommandLineOutcome ended(int status) {
+  CommandLineOutcome outcome;
+  outcome.status = status;
+  return outcome;
+}
+
+CommandLineOutcome form_run() {
+  CommandLineOutcome outcome;
+  outcome.run_form = true;
+  return outcome;
+}
+
+CommandLineOutcome door_run(const DoorOptions& door) {
+  CommandLineOutcome outcome = form_run();
+  outcome.door = door;
+  return outcome;
+}
+
+// The door's options, which go together and each take a value (but --local).
+struct DoorOption {
+  std::string_view name;
+  std::string_view value_name;  // "FILE", or empty for none
+  // Takes the value into the options; false when it is not one the option takes.
+  bool (*take)(std::string_view value, DoorOptions& door);
+};
+
+// A whole number from `low` to `high`, digits only.
+std::optional<int> number_in(std::string_view text, int low, int high) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  if (n < low || n > high) return std::nullopt;
+  return n;
+}
+
+std::optional<Charset> charset_named(std::string_view name) {
+  std::string lower;
+  for (char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (lower == "cp437") return Charset::cp437;
+  if (lower == "utf-8" || lower == "utf8") return Charset::utf8;
+  if (lower == "ascii") return Charset::ascii;
+  return std::nullopt;
+}
+
+constexpr int kMostMinutes = 24 * 60;
+
+constexpr std::array kDoorOptions{
+    DoorOption{"--door", "FILE",
+               [](std::string_view v, DoorOptions& d) { return !v.empty() && (d.drop_file = v, true); }},
+    DoorOption{"--socket", "FD",
+               [](std::string_view v, DoorOptions& d) {
+                 const std::optional<int> fd = number_in(v, 0, 1'000'000);
+                 return fd && (d.socket_fd = *fd, true);
+               }},
+    DoorOption{"--charset", "CHARSET",
+               [](std::string_view v, DoorOptions& d) {
+                 d.charset = charset_named(v);
+                 return d.charset.has_value();
+               }},
+    DoorOption{"--save-dir", "DIR",
+               [](std::string_view v, DoorOptions& d) { return !v.empty() && (d.save_dir = v, true); }},
+    DoorOption{"--node", "N",
+               [](std::string_view v, DoorOptions& d) {
+                 d.node = number_in(v, 0, 65535);
+                 return d.node.has_value();
+               }},
+    DoorOption{"--idle", "MINUTES",
+               [](std::string_view v, DoorOptions& d) {
+                 const std::optional<int> minutes = number_in(v, 0, kMostMinutes);
+                 return minutes && (d.idle_minutes = *minutes, true);
+               }},
+    DoorOption{"--local", "", [](std::string_view, DoorOptions& d) { return d.local = true; }},
+};
+
+const DoorOption* find_door_option(std::string_view arg) {
+  for (const DoorOption& option : kDoorOptions)
+    if (arg == option.name) return &option;
+  return nullptr;
+}
+
 const CommandLineOption* find_option(std::span<const CommandLineOption> options,
                                      std::string_view arg) {
   for (const CommandLineOption& option : options) {
@@ -83,8 +167,8 @@ int usage_error(std::ostream& err, std::string_view message) {
 // An argument in a message: in single quotes, or, when it holds a byte that the terminal would
 // take as a control, quoted as the shell would take it ('a'$'\033''b'), so that none reaches it.
 std::string quoted_arg(std::string_view arg) {
-  std::string shell = shell_quoted(arg, charset_from_process());
-  if (shell.find("$'") != std::string::npos) return shell;
+  const Charset charset = charset_from_process();
+  if (!shows_as_is(arg, charset)) return shell_quoted(arg, charset);
   std::string quoted = "'";
   quoted += arg;
   quoted += '\'';
@@ -151,11 +235,45 @@ class FdBuffer : public std::streambuf {
   std::array<char, 4096> buffer_{};
 };
 
+// The door's options, in any order, each once: the door to run, or a usage error.
+CommandLineOutcome door_options(std::span<const std::string> args, std::ostream& err) {
+  DoorOptions door;
+  std::vector<std::string_view> given;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const DoorOption* option = find_door_option(args[i]);
+    if (!option) {
+      if (find_option(kOptions, args[i]))
+        return ended(usage_error(err, "'" + args[i] + "' cannot be given with the door's options"));
+      if (looks_like_option(args[i])) return ended(unrecognized(err, args[i]));
+      return ended(usage_error(err, "the door takes no operand " + quoted_arg(args[i])));
+    }
+    if (std::find(given.begin(), given.end(), option->name) != given.end())
+      return ended(usage_error(err, "'" + std::string(option->name) + "' given twice"));
+    given.push_back(option->name);
+    std::string_view value;
+    if (!option->value_name.empty()) {
+      if (i + 1 == args.size())
+        return ended(usage_error(err, "'" + std::string(option->name) + "' needs a " +
+                                               std::string(option->value_name)));
+      value = args[++i];
+    }
+    if (!option->take(value, door))
+      return ended(usage_error(err, "'" + std::string(option->name) + "' does not take " + quoted_arg(value)));
+  }
+  if (door.drop_file.empty() && !door.local)
+    return ended(usage_error(err, "the door's options need '--door FILE', or '--local' to try it at the console"));
+  if (door.local && door.socket_fd >= 0)
+    return ended(usage_error(err, "'--local' and '--socket' cannot be given together"));
+  return door_run(door);
+}
+
 }  // namespace
 
 std::string help_text() {
   return R"(Usage: nodeapp [OPTION]
   or:  nodeapp --print|--json|--csv|--check [--json] FILE.APP|FOLDER|-...
+  or:  nodeapp --door FILE [--socket FD] [--charset CHARSET] [--save-dir DIR]
+               [--node N] [--idle MINUTES] [--local]
 Fill in the Tarvex Node Application Form full screen on the terminal and save
 it as a NAME.APP file for the network's coordinator. With no option the form
 runs; it needs a terminal of at least 80 x 24 (on a smaller one, Ctrl C or Esc
@@ -189,6 +307,27 @@ that starts with = + - @ gets a ' in front, so no spreadsheet runs it. A file
 that cannot be read is named on standard error, the others are still
 reported. Exit status: 0, or 1 when a file failed, a value was cut or
 --check found a problem; 2 for a usage error.
+
+As a door of a bulletin-board system (Linux and other Unix-like systems):
+      --door FILE      run the form for the caller the drop file names
+                         (DOOR32.SYS, DOOR.SYS, DORINFOx.DEF), on the pty of
+                         standard input; the caller's name, location and
+                         phone fill the first fields where they fit
+      --socket FD      the caller's telnet socket is descriptor FD (also
+                         from DOOR32.SYS where it says so)
+      --charset CHARSET  the caller's line: cp437, utf-8 or ascii (else
+                         the drop file's emulation: ANSI cp437, ASCII ascii;
+                         else utf-8)
+      --save-dir DIR   the hub's incoming folder (default: the current one);
+                         each session saves in a folder of its own in it
+      --node N         the node number, else the drop file's
+      --idle MINUTES   end the session after so long without a key (5;
+                         0: never), with a warning a minute before
+      --local          try the door at the console, without a caller
+  A session ends at once when the caller hangs up, and when the time the
+  drop file gives runs out; what was not saved is not kept. Exit status: 0
+  when the caller quit, 3 after the idle time, 4 when time ran out, and the
+  caller's hang-up as SIGHUP.
 
 A coordinator's day:
   nodeapp --check incoming/               what needs a second look?
@@ -231,20 +370,21 @@ std::string version_text() {
 
 CommandLineOutcome run_command_line(std::span<const std::string> args, std::ostream& out,
                                     std::ostream& err) {
-  if (args.empty()) return {.run_form = true};
+  if (args.empty()) return form_run();
+  if (find_door_option(args[0])) return door_options(args, err);
   const CommandLineOption* option = find_option(kOptions, args[0]);
-  if (!option && looks_like_option(args[0])) return {.status = unrecognized(err, args[0])};
+  if (!option && looks_like_option(args[0])) return ended(unrecognized(err, args[0]));
   if (!option) {
     // A file name where the form was wanted: the form opens no file, the reports read them.
     std::string message = "the form takes no operand ";
     message += quoted_arg(args[0]);
     message += " (to read a saved application: nodeapp --print FILE...)";
-    return {.status = usage_error(err, message)};
+    return ended(usage_error(err, message));
   }
 
   std::span<const std::string> operands = args.subspan(1);
   if (!option->takes_operands) {
-    if (!operands.empty()) return {.status = misplaced(kOptions, *option, err, operands[0])};
+    if (!operands.empty()) return ended(misplaced(kOptions, *option, err, operands[0]));
   } else {
     // Operands are file names; "--" lets one start with a hyphen.
     bool after_separator = false;
@@ -256,22 +396,22 @@ CommandLineOutcome run_command_line(std::span<const std::string> args, std::ostr
       } else if (!after_separator && !option->with.empty() && arg == option->with) {
         handler = option->with_handler;
       } else if (!after_separator && looks_like_option(arg)) {
-        return {.status = misplaced(kOptions, *option, err, arg)};
+        return ended(misplaced(kOptions, *option, err, arg));
       } else {
         files.push_back(arg);
       }
     }
     if (files.empty()) {
-      return {.status = usage_error(err, "missing file operand after '" +
-                                             std::string(option->name) + "'")};
+      return ended(usage_error(err, "missing file operand after '" +
+                                             std::string(option->name) + "'"));
     }
-    return {.status = handler(files, out, err)};
+    return ended(handler(files, out, err));
   }
-  return {.status = option->handler(operands, out, err)};
+  return ended(option->handler(operands, out, err));
 }
 
 CommandLineOutcome run_command_line(int argc, char** argv) {
-  if (argc <= 1) return {.run_form = true};
+  if (argc <= 1) return form_run();
   const std::vector<std::string> args(argv + 1, argv + argc);
   FdBuffer out_buffer(STDOUT_FILENO);
   FdBuffer err_buffer(STDERR_FILENO);

@@ -5,9 +5,12 @@
 // To add an option: write a handler, add a row to the table in command_line.cpp, and add its
 // line to help_text().
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/door_options.h"
 
 namespace nodeapp {
 
@@ -19,8 +22,9 @@ std::string version_text();
 inline constexpr int kUsageStatus = 2;
 
 struct CommandLineOutcome {
-  bool run_form = false;  // no arguments: run the form as usual
+  bool run_form = false;  // no arguments, or the door's options: run the form
   int status = 0;         // otherwise the exit status
+  std::optional<DoorOptions> door;  // run the form as a door (--door FILE, --local, ...)
 };
 
 // Decides what the arguments (without the program name) ask for and, unless that is the form,

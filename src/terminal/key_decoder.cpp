@@ -186,9 +186,13 @@ void KeyDecoder::control(unsigned char b, std::vector<InputEvent>& out) {
     if (!prev_cr_) emit(keys::kEnter, out);
   } else if (paste_.active()) {
     if (BracketedPaste::keeps_control(b)) emit(keys::plain(b), out);
+  } else if (options_.family == KeyFamily::ansi_bbs && (b == 0x08 || b == 0x7f)) {
+    emit(b == 0x08 ? keys::kBackspace : keys::kDel, out);
   } else if (b == 0x08 || b == 0x7f) {
     const unsigned char erase = options_.verase == 0x08 ? 0x08 : 0x7f;
     emit(b == erase ? keys::kBackspace : keys::kCtrlBackspace, out);
+  } else if (b == 0 && prev_cr_ && options_.family == KeyFamily::ansi_bbs) {
+    // CR NUL, as a telnet client sends Enter, is one Enter.
   } else if (b == 0) {
     emit(keys::text_of(' ', kCtrl), out);  // Ctrl Space, Ctrl 2
   } else {

@@ -10,6 +10,7 @@ using keys::kShift;
 constexpr Families kAll = kAllFamilies;
 constexpr Families kKitty = only_in(KeyFamily::kitty);
 constexpr Families kConsole = only_in(KeyFamily::linux_console);
+constexpr Families kBbs = only_in(KeyFamily::ansi_bbs);
 constexpr Families kNotConsole = all_but(KeyFamily::linux_console);
 
 constexpr TableKey keypad(char c) { return TableKey{.character = c}; }
@@ -52,6 +53,12 @@ constexpr CsiRow kCsiRows[] = {
     {'P', Shape::none, 0, {Key::f1}, kKitty},
     {'P', Shape::none, 0, {Key::del}, kNotConsole},
     {'Z', Shape::any, 0, {Key::tab, kShift}, kAll},  // Shift Tab: all but the Linux console
+    // SyncTERM's and the other BBS clients' (ANSI-BBS) Insert, End, PgUp and PgDn; their Home is
+    // CSI H and F1 CSI 11 ~, as above.
+    {'@', Shape::none, 0, {Key::ins}, kBbs},
+    {'K', Shape::number, 0, {Key::end}, kBbs},
+    {'V', Shape::none, 0, {Key::pg_up}, kBbs},
+    {'U', Shape::none, 0, {Key::pg_dn}, kBbs},
     // Shift with a cursor key: rxvt.
     {'a', Shape::any, 0, {Key::up, kShift}, kAll},
     {'b', Shape::any, 0, {Key::down, kShift}, kAll},

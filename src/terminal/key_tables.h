@@ -19,8 +19,11 @@ enum class KeyFamily {
   kitty,          // a bare CSI P is F1, as in kitty's own key encoding
   linux_console,  // no modifiers in key sequences; CSI P is Pause; CSI 23~..34~ are Shift F1..F10;
                   // its application keypad sends + - * / as SS3 l S R Q
+  ansi_bbs,       // a door caller's BBS client (SyncTERM): Insert CSI @, End CSI K, PgUp CSI V,
+                  // PgDn CSI U; Backspace is 08 and Delete 7F
 };
-inline constexpr KeyFamily kKeyFamilies[] = {KeyFamily::generic, KeyFamily::kitty, KeyFamily::linux_console};
+inline constexpr KeyFamily kKeyFamilies[] = {KeyFamily::generic, KeyFamily::kitty, KeyFamily::linux_console,
+                                             KeyFamily::ansi_bbs};
 
 // The families a row holds for, a bit each.
 using Families = std::uint8_t;

@@ -26,20 +26,21 @@ int linux_shift_state(int fd) {
 
 }  // namespace
 
-RealPlatform::RealPlatform(const TerminalKind& kind, Charset charset)
-    : kind_(kind), start_(std::chrono::steady_clock::now()), dos_(Dos::for_host()) {
+RealPlatform::RealPlatform(const TerminalKind& kind, Charset charset, Dos dos)
+    : kind_(kind), start_(std::chrono::steady_clock::now()), dos_(std::move(dos)) {
   writer_.colour = kind.colour;
   writer_.linux_console = kind.linux_console;
   writer_.erase_fills_background = kind.erase_fills_background;
+  writer_.ansi_bbs = kind.ansi_bbs;
   writer_.charset = charset;
 }
 
 RealPlatform::~RealPlatform() { restore(); }
 
-bool RealPlatform::open(const std::string& device, std::string& error) {
-  if (!term_.open(device, kind_, error)) return false;
+void RealPlatform::attach(std::unique_ptr<Line> line) {
+  line_ = std::move(line);
   KeyDecoder::Options options;
-  options.verase = term_.verase();
+  options.verase = line_->verase();
   options.family = kind_.keys;
   options.charset = writer_.charset;
   decoder_.emplace(options);
@@ -51,28 +52,33 @@ bool RealPlatform::open(const std::string& device, std::string& error) {
     send(queries);
     queries_sent_us_ = now_us();
   }
-  return true;
+}
+
+void RealPlatform::set_limits(const SessionLimits& limits) {
+  limits_ = limits;
+  limits_from_us_ = now_us();
+  last_key_us_ = limits_from_us_;
 }
 
 void RealPlatform::restore() {
   if (restored_) return;
   restored_ = true;
-  if (!term_.is_open()) return;
+  if (!line_ || !line_->is_open()) return;
   // Let the answers to the start-up queries arrive here rather than at the shell's prompt.
   if (queries_sent_us_ >= 0) {
     const std::int64_t until = queries_sent_us_ + kQueryReplyWaitUs;
     while (!decoder_->primary_attributes_seen() && now_us() < until) {
-      pollfd pfd{term_.fd(), POLLIN, 0};
+      pollfd pfd{line_->fd(), POLLIN, 0};
       const std::int64_t left = until - now_us();
       const timespec ts{static_cast<time_t>(left / kUsPerSecond), static_cast<long>(left % kUsPerSecond) * 1000};
       if (::ppoll(&pfd, 1, &ts, nullptr) < 0 && errno != EINTR) break;
       std::string bytes;
-      if (!term_.read_available(bytes)) break;
+      if (!line_->read_available(bytes)) break;
       events_.clear();
       decoder_->feed(bytes, now_us(), events_);
     }
   }
-  term_.restore();
+  line_->restore();
 }
 
 std::int64_t RealPlatform::now_us() const {
@@ -82,7 +88,7 @@ std::int64_t RealPlatform::now_us() const {
 void RealPlatform::follow_resize() {
   int rows = 0;
   int cols = 0;
-  if (term_.size(rows, cols)) {
+  if (line_->size(rows, cols)) {
     rows_ = rows;
     cols_ = cols;
   } else {
@@ -100,24 +106,28 @@ void RealPlatform::terminal_gone() {
 }
 
 void RealPlatform::send(std::string_view bytes) {
-  if (!term_.write_all(bytes)) terminal_gone();
+  if (!line_->write_all(bytes)) terminal_gone();
 }
 
 void RealPlatform::pump() {
   if (restored_) return;
-  if (term_.wakeup_pending()) {
+  if (line_->wakeup_pending()) {
     // A resize, or the terminal taken back after a stop: draw everything again.
-    term_.take_wakeups();
+    line_->take_wakeups();
     follow_resize();
     view_ = TerminalView{};
     present();
   }
   input_.clear();
-  if (!term_.read_available(input_)) terminal_gone();
+  if (!line_->read_available(input_)) terminal_gone();
   const std::int64_t now = now_us();
   events_.clear();
   if (!input_.empty()) decoder_->feed(input_, now, events_);
   decoder_->expire(now, events_);
+  // The idle time counts keys only, also those the size notice does not take.
+  for (const auto& e : events_)
+    if (e.kind == InputEvent::Kind::key) last_key_us_ = now;
+  check_limits(now);
   if (!writer_.synchronized_output && decoder_->sync_output_reported()) writer_.synchronized_output = true;
   if (!writer_.repeat_character && decoder_->first_cursor_report_column() == kRepeatProbeColumn)
     writer_.repeat_character = true;
@@ -135,7 +145,7 @@ void RealPlatform::pump() {
   for (auto& e : events_) {
     if (e.kind == InputEvent::Kind::key) {
       // The console's function keys carry no modifiers: those held now are the key's.
-      if (e.bare_key >= 0) e.key = with_console_modifiers(e, linux_shift_state(term_.fd()));
+      if (e.bare_key >= 0) e.key = with_console_modifiers(e, linux_shift_state(line_->fd()));
       if (keys_.size() < kKeyBufferSize) keys_.push_back(std::move(e.key));
     } else if (mouse_on_) {
       if (mouse_pending_.size() < kKeyBufferSize) mouse_pending_.push_back(e.mouse);
@@ -157,8 +167,9 @@ void RealPlatform::wait(std::int64_t deadline_us, bool for_input) {
     };
     sooner(decoder_->deadline_us());
     if (blinking_) sooner((now / kBlinkHalfPeriodUs + 1) * kBlinkHalfPeriodUs);
+    sooner(next_limit_event(now));
 
-    pollfd fds[2] = {{term_.fd(), POLLIN, 0}, {term_.wake_fd(), POLLIN, 0}};
+    pollfd fds[2] = {{line_->fd(), POLLIN, 0}, {line_->wake_fd(), POLLIN, 0}};
     timespec ts{};
     timespec* timeout = nullptr;
     if (next >= 0) {
@@ -173,9 +184,10 @@ void RealPlatform::wait(std::int64_t deadline_us, bool for_input) {
       terminal_gone();
     }
     // The wake pipe only ends the poll; pump() at the top of the loop acts on the signal.
-    if ((fds[1].revents & POLLIN) && !term_.wakeup_pending()) term_.take_wakeups();
+    if ((fds[1].revents & POLLIN) && !line_->wakeup_pending()) line_->take_wakeups();
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN)) terminal_gone();
-    if (blinking_) present();  // no bytes when the phase has not changed
+    // No bytes when the blink phase and the warning have not changed.
+    if (blinking_ || limits_.idle_us >= 0 || limits_.time_left_us >= 0) present();
   }
 }
 
@@ -198,16 +210,80 @@ void RealPlatform::delay_units(int n) {
   wait(now_us() + pc_clock::delay_units_us(n), false);
 }
 
+namespace {
+
+constexpr std::uint8_t kWarningAttribute = 0x4F;  // bright white on red
+
+// The cells with a warning over the bottom row the terminal shows.
+std::array<Cell, kScreenCells> with_warning(const std::array<Cell, kScreenCells>& cells, int shown_rows,
+                                            const std::string& text) {
+  std::array<Cell, kScreenCells> out = cells;
+  const int row = std::clamp(shown_rows, 1, kScreenRows) - 1;
+  const int start = std::max(0, (kScreenCols - static_cast<int>(text.size())) / 2);
+  for (int col = 0; col < kScreenCols; ++col) {
+    const int k = col - start;
+    const char ch = k >= 0 && k < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(k)] : ' ';
+    out[static_cast<std::size_t>(row * kScreenCols + col)] = make_cell(static_cast<std::uint8_t>(ch), kWarningAttribute);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string RealPlatform::frame_bytes() {
-  const bool blink_visible = (now_us() / kBlinkHalfPeriodUs) % 2 == 0;
-  const FrameInput frame{video, cursor, blink_visible, rows_, cols_};
+  const std::int64_t now = now_us();
+  const bool blink_visible = (now / kBlinkHalfPeriodUs) % 2 == 0;
+  const std::string warning = limit_warning(now);
+  const std::array<Cell, kScreenCells> cells = warning.empty() ? video : with_warning(video, shown_rows(), warning);
+  const FrameInput frame{cells, cursor, blink_visible, rows_, cols_};
   std::string bytes = write_frame(view_, frame, writer_);
-  blinking_ = view_.painted && screen_blinks(video, writer_.colour);
+  blinking_ = view_.painted && screen_blinks(cells, writer_.colour);
   return bytes;
 }
 
+namespace {
+
+// The seconds left until `end`, rounded up.
+long seconds_until(std::int64_t end, std::int64_t now) {
+  return static_cast<long>((end - now + kUsPerSecond - 1) / kUsPerSecond);
+}
+
+}  // namespace
+
+void RealPlatform::check_limits(std::int64_t now) {
+  if (limits_.time_left_us >= 0 && now >= limits_from_us_ + limits_.time_left_us) throw EndRequest{kTimeUpStatus};
+  if (limits_.idle_us >= 0 && now >= last_key_us_ + limits_.idle_us) throw EndRequest{kIdleStatus};
+}
+
+std::string RealPlatform::limit_warning(std::int64_t now) const {
+  const std::int64_t time_end = limits_.time_left_us >= 0 ? limits_from_us_ + limits_.time_left_us : -1;
+  const std::int64_t idle_end = limits_.idle_us >= 0 ? last_key_us_ + limits_.idle_us : -1;
+  if (time_end >= 0 && now >= time_end - limits_.warning_us && (idle_end < 0 || time_end <= idle_end))
+    return "Your time is nearly up: this session ends in " + std::to_string(seconds_until(time_end, now)) +
+           " s. Save now with Ctrl F10 or Alt 0.";
+  if (idle_end >= 0 && now >= idle_end - limits_.warning_us)
+    return "Still there? This session ends in " + std::to_string(seconds_until(idle_end, now)) +
+           " s without a key.";
+  return {};
+}
+
+std::int64_t RealPlatform::next_limit_event(std::int64_t now) const {
+  std::int64_t next = -1;
+  auto consider = [&](std::int64_t end) {
+    if (end < 0) return;
+    const std::int64_t warn = end - limits_.warning_us;
+    // Before the warning: when it starts; during it: when its count of seconds goes down.
+    const std::int64_t part = (end - now) % kUsPerSecond;
+    const std::int64_t at = now < warn ? warn : std::min(end, now + (part == 0 ? kUsPerSecond : part));
+    if (next < 0 || at < next) next = at;
+  };
+  consider(limits_.time_left_us >= 0 ? limits_from_us_ + limits_.time_left_us : -1);
+  consider(limits_.idle_us >= 0 ? last_key_us_ + limits_.idle_us : -1);
+  return next;
+}
+
 void RealPlatform::present() {
-  if (restored_ || !term_.is_open()) return;
+  if (restored_ || !line_ || !line_->is_open()) return;
   const std::string bytes = frame_bytes();
   if (!bytes.empty()) send(bytes);
 }
@@ -217,7 +293,7 @@ void RealPlatform::present_last() {
 }
 
 void RealPlatform::bell() {
-  if (restored_ || !term_.is_open()) return;
+  if (restored_ || !line_ || !line_->is_open()) return;
   // The frame first, so the bell sounds over what the program has drawn; one write for both.
   send(frame_bytes() + '\a');
 }
@@ -248,8 +324,10 @@ std::unique_ptr<RealPlatform> open_real_platform_on(const std::string& device, c
     error = "needs a full-screen terminal; TERM=" + env.term + " cannot show one";
     return nullptr;
   }
+  auto terminal = std::make_unique<Terminal>();
+  if (!terminal->open(device, kind, error)) return nullptr;
   auto platform = std::make_unique<RealPlatform>(kind, charset);
-  if (!platform->open(device, error)) return nullptr;
+  platform->attach(std::move(terminal));
   return platform;
 }
 

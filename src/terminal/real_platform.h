@@ -34,10 +34,22 @@
 #include "platform/platform.h"
 #include "platform/polled_platform.h"
 #include "terminal/key_decoder.h"
+#include "terminal/line.h"
 #include "terminal/screen_writer.h"
 #include "terminal/tty.h"
 
 namespace nodeapp {
+
+// A door session's limits: an idle time counted on keys, and the moment the caller's time on
+// the system runs out. Each ends the run (EndRequest with its status) after a warning on the
+// screen's bottom row.
+struct SessionLimits {
+  std::int64_t idle_us = -1;     // -1: none
+  std::int64_t time_left_us = -1;  // from the start; -1: none
+  std::int64_t warning_us = 60'000'000;
+};
+inline constexpr int kIdleStatus = 3;
+inline constexpr int kTimeUpStatus = 4;
 
 class RealPlatform final : public PolledPlatform {
  public:
@@ -47,11 +59,18 @@ class RealPlatform final : public PolledPlatform {
   // Blinking cells change between shown and hidden this often, the PC adapter's rate.
   static constexpr std::int64_t kBlinkHalfPeriodUs = 266'667;
 
-  // charset: what the terminal shows and sends (its locale's).
-  RealPlatform(const TerminalKind& kind, Charset charset);
+  // charset: what the terminal shows and sends (its locale's); dos: the DOS of the host, or a
+  // door caller's own folder as drive C:.
+  RealPlatform(const TerminalKind& kind, Charset charset, Dos dos = Dos::for_host());
   ~RealPlatform() override;
   RealPlatform(const RealPlatform&) = delete;
   RealPlatform& operator=(const RealPlatform&) = delete;
+
+  // Takes the line, which is open already (a terminal opened for the kind, or a door caller's
+  // socket), and sends the start-up queries where the kind answers them.
+  void attach(std::unique_ptr<Line> line);
+  // A door session's limits, counted from now.
+  void set_limits(const SessionLimits& limits);
 
   // Gives the terminal back as it was found. Safe to call more than once; the platform shows
   // and reads nothing afterwards.
@@ -74,11 +93,6 @@ class RealPlatform final : public PolledPlatform {
   int shown_rows() const override { return std::min(rows_, kScreenRows); }
 
  private:
-  friend std::unique_ptr<RealPlatform> open_real_platform_on(const std::string& device,
-                                                             const TerminalEnvironment& env,
-                                                             std::string& error, Charset charset);
-  bool open(const std::string& device, std::string& error);
-
   std::int64_t now_us() const;
   // The writer's bytes for the current frame; the view then counts them as sent.
   std::string frame_bytes();
@@ -88,13 +102,18 @@ class RealPlatform final : public PolledPlatform {
   // waiting; keeps reading the terminal, blinking, and following resizes meanwhile.
   void wait(std::int64_t deadline_us, bool for_input) override;
   void follow_resize();
+  // The session's limits: the run ends when one has passed; the warning's text while one is near.
+  void check_limits(std::int64_t now);
+  std::string limit_warning(std::int64_t now) const;
+  // When the warning next changes (it counts the seconds down), or a limit passes; -1: never.
+  std::int64_t next_limit_event(std::int64_t now) const;
   // Writes to the terminal; one that takes no more is gone (terminal_gone).
   void send(std::string_view bytes);
   [[noreturn]] void terminal_gone();
 
   TerminalKind kind_;
   WriterOptions writer_;
-  Terminal term_;
+  std::unique_ptr<Line> line_;
   std::optional<KeyDecoder> decoder_;
   TerminalView view_;
   bool screen_hidden() const { return rows_ < kFewestShownRows || cols_ < kScreenCols; }
@@ -110,6 +129,9 @@ class RealPlatform final : public PolledPlatform {
   // must both be seen, in order.
   std::deque<MouseState> mouse_pending_;
   bool mouse_on_ = false;
+  SessionLimits limits_;
+  std::int64_t limits_from_us_ = 0;
+  std::int64_t last_key_us_ = 0;
   std::chrono::steady_clock::time_point start_;
   Dos dos_;
 };

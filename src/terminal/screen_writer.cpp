@@ -1,37 +1,22 @@
 #include "terminal/screen_writer.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "terminal/painter.h"
+#include "terminal/rectangles.h"
+#include "terminal/sequences.h"
 
 namespace nodeapp {
 namespace {
 
+using namespace writer;
+
 constexpr std::int8_t kAny = Rendition::kAny;
 constexpr std::int8_t kDefault = Rendition::kDefaultColour;
-
-// PC colour order is blue-green-red in bits 0-2; ANSI order is red-green-blue.
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-struct Rgb {
-  int r, g, b;
-};
-constexpr Rgb kCgaPalette[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
-const std::string_view kSyncBegin = "\x1b[?2026h";
-const std::string_view kSyncEnd = "\x1b[?2026l";
-const std::string_view kCursorShow = "\x1b[?25h";
-const std::string_view kCursorHide = "\x1b[?25l";
-const std::string_view kClear = "\x1b[0m\x1b[2J";
-const std::string_view kDecGraphics = "\x1b(0";
-const std::string_view kAsciiSet = "\x1b(B";
 
 // The look of a cell right after the screen was cleared with the default rendition.
 constexpr Look kClearedLook{32, Rendition{kAny, kDefault, kAny, 0, 0}};
@@ -74,487 +59,54 @@ Look mono_look(std::uint8_t ch, std::uint8_t attr, bool blink_visible) {
   return look;
 }
 
-// The rendition after asking for `want` while `current` is set: parts left open keep theirs.
-Rendition merged(const Rendition& current, const Rendition& want) {
-  Rendition next = current;
-  if (want.fg != kAny) next.fg = want.fg;
-  if (want.bg != kAny) next.bg = want.bg;
-  if (want.bold != kAny) next.bold = want.bold;
-  if (want.underline != kAny) next.underline = want.underline;
-  if (want.reverse != kAny) next.reverse = want.reverse;
-  return next;
-}
+// What the frame is to show: each cell's look on this terminal, and how much of the screen the
+// terminal shows.
+struct Wanted {
+  Looks looks;
+  int shown_rows;  // 25, or 24 on a terminal of 24 rows, where row 25 is never drawn
+  std::ptrdiff_t shown_cells;
+  // The terminal is exactly as large as what it shows (80 x 25, or 80 x 24), so the whole screen
+  // can be erased in one colour (ED) and a line to its end (EL); on a larger one that would
+  // colour what lies outside the screen.
+  bool exact_size;
+};
 
-void append_param(std::string& params, std::string_view p) {
-  if (!params.empty()) params += ';';
-  params += p;
-}
-
-void append_colour(std::string& params, bool foreground, int colour, ColourDepth depth) {
-  if (colour == kDefault) {
-    append_param(params, foreground ? "39" : "49");
-    return;
-  }
-  if (depth == ColourDepth::truecolor) {
-    const Rgb& c = kCgaPalette[colour & 0x0F];
-    append_param(params, (foreground ? "38;2;" : "48;2;") + std::to_string(c.r) + ";" +
-                             std::to_string(c.g) + ";" + std::to_string(c.b));
-    return;
-  }
-  int code;
-  if (foreground) {
-    code = colour < 8 ? 30 + kPcToAnsi[colour] : 90 + kPcToAnsi[colour - 8];
-  } else {
-    code = 40 + kPcToAnsi[colour & 0x07];
-  }
-  append_param(params, std::to_string(code));
-}
-
-std::string sgr_params_from_reset(const Rendition& r, ColourDepth depth) {
-  std::string params = "0";
-  if (r.fg != kDefault) append_colour(params, true, r.fg, depth);
-  if (r.bg != kDefault) append_colour(params, false, r.bg, depth);
-  if (r.bold == 1) append_param(params, "1");
-  if (r.underline == 1) append_param(params, "4");
-  if (r.reverse == 1) append_param(params, "7");
-  return params;
-}
-
-bool bright_ansi(std::int8_t fg) { return fg >= 8 && fg < 16; }
-
-// On the Linux console SGR 90-97 also turn bold on, and SGR 30-37 and 39 leave it on: leaving a
-// bright colour for another one there takes SGR 22 first.
-std::string sgr_params_between(const Rendition& from, const Rendition& to, ColourDepth depth, bool linux_console) {
-  std::string params;
-  if (linux_console && depth == ColourDepth::ansi16 && bright_ansi(from.fg) && !bright_ansi(to.fg) && to.bold != 1)
-    append_param(params, "22");
-  if (from.fg != to.fg) append_colour(params, true, to.fg, depth);
-  if (from.bg != to.bg) append_colour(params, false, to.bg, depth);
-  if (from.bold != to.bold && !(params.starts_with("22") && !to.bold)) append_param(params, to.bold ? "1" : "22");
-  if (from.underline != to.underline) append_param(params, to.underline ? "4" : "24");
-  if (from.reverse != to.reverse) append_param(params, to.reverse ? "7" : "27");
-  return params;
-}
-
-std::string csi_count(int n, char final) {
-  std::string s = "\x1b[";
-  if (n != 1) s += std::to_string(n);
-  s += final;
-  return s;
-}
-
-// Absolute position (0-based in, 1-based out), with the defaults left out.
-std::string cursor_position(int row, int col) {
-  std::string s = "\x1b[";
-  if (row != 0) s += std::to_string(row + 1);
-  if (col != 0) {
-    s += ';';
-    s += std::to_string(col + 1);
-  }
-  s += 'H';
-  return s;
-}
-
-// The shortest of two ways.
-std::string shorter(std::string a, std::string b) { return b.size() < a.size() ? b : a; }
-
-// Along a row: CR to the first column, BS one column left (cheaper than a sequence for up to
-// three), or a relative or absolute CSI move.
-std::string horizontal_move(int from_col, int to_col) {
-  if (from_col == to_col) return {};
-  std::string best = to_col > from_col                ? csi_count(to_col - from_col, 'C')
-                     : from_col - to_col <= 3 ? std::string(static_cast<std::size_t>(from_col - to_col), '\b')
-                                              : csi_count(from_col - to_col, 'D');
-  best = shorter(best, csi_count(to_col + 1, 'G'));
-  return shorter(best, "\r" + (to_col == 0 ? std::string() : csi_count(to_col, 'C')));
-}
-
-// Up or down a column: LF one row down and RI (ESC M) one up (the target row is on the screen,
-// so neither scrolls; output processing is off, so LF adds no CR), or a relative or absolute CSI
-// move.
-std::string vertical_move(int from_row, int to_row) {
-  if (from_row == to_row) return {};
-  const std::string best = to_row == from_row - 1    ? std::string("\x1bM")
-                           : to_row < from_row        ? csi_count(from_row - to_row, 'A')
-                           : to_row - from_row <= 3 ? std::string(static_cast<std::size_t>(to_row - from_row), '\n')
-                                                    : csi_count(to_row - from_row, 'B');
-  return shorter(best, csi_count(to_row + 1, 'd'));
-}
-
-// The shortest way from one cursor position to another; from_row < 0 means not known.
-std::string cursor_move(int from_row, int from_col, int to_row, int to_col) {
-  if (from_row == to_row && from_col == to_col && from_row >= 0 && from_col >= 0) return {};
-  std::string best = cursor_position(to_row, to_col);
-  if (from_row < 0 || from_col < 0) return best;
-  return shorter(best, vertical_move(from_row, to_row) + horizontal_move(from_col, to_col));
-}
-
-std::vector<std::string> wrap_words(const std::string& text, int width) {
-  std::vector<std::string> lines;
-  std::string line;
-  std::size_t pos = 0;
-  const auto w = static_cast<std::size_t>(std::max(width, 1));
-  while (pos < text.size()) {
-    std::size_t end = text.find(' ', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string word = text.substr(pos, end - pos);
-    pos = end + 1;
-    while (word.size() > w) {
-      if (!line.empty()) lines.push_back(std::move(line));
-      line.clear();
-      lines.push_back(word.substr(0, w));
-      word.erase(0, w);
-    }
-    if (line.empty()) {
-      line = word;
-    } else if (line.size() + 1 + word.size() <= w) {
-      line += ' ';
-      line += word;
-    } else {
-      lines.push_back(std::move(line));
-      line = word;
-    }
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
-}
-
-// How a glyph goes out outside UTF-8. The Linux console in its UTF-8 mode ignores ESC ( 0, so
-// there it gets no DEC graphics: lines and corners go as ASCII look-alikes.
-EightBitGlyph eight_bit_glyph(std::uint8_t glyph, const WriterOptions& options) {
-  if (options.linux_console) return {cp437_plain_byte(glyph, options.charset), false};
-  return cp437_eight_bit(glyph, options.charset);
-}
-
-// Where a cell is in the arrays of looks.
-constexpr std::size_t at(int row, int col) { return static_cast<std::size_t>(row * kScreenCols + col); }
-
-// The look a cell is to have on the terminal. The Linux console draws its cursor in the
-// foreground of the cell under it, so there a blank keeps its foreground: an untouched field
-// shows the cursor in the field's colour, not in that of whatever was erased last.
-Look frame_look(Cell cell, bool blink_visible, const WriterOptions& options) {
-  Look look = cell_look(cell, blink_visible, options.colour);
-  if (options.linux_console && options.colour != ColourDepth::monochrome && look.style.fg == kAny)
+// The look a cell is to have on the terminal. Where the cursor is drawn in the foreground of the
+// cell under it (the Linux console) a blank keeps its foreground: an untouched field shows the
+// cursor in the field's colour, not in that of whatever was erased last.
+// Where bright colours are the bold of the eight (ANSI-BBS), a foreground of 8 to 15 is its
+// colour less 8 in bold.
+Look frame_look(Cell cell, bool blink_visible, const FamilyRules& rules) {
+  Look look = cell_look(cell, blink_visible, rules.colour);
+  if (rules.cursor_in_cell_foreground && look.style.fg == kAny)
     look.style.fg = static_cast<std::int8_t>(cell_attr(cell) & 0x0F);
+  if (rules.bright_by_bold && look.style.fg != kAny) {
+    look.style.bold = look.style.fg >= 8 ? 1 : 0;
+    look.style.fg = static_cast<std::int8_t>(look.style.fg & 0x07);
+  }
   return look;
 }
 
-// Cells top .. bottom by left .. right (0-based, inclusive).
-struct Rect {
-  int top, left, bottom, right;
-};
-
-// DECFRA: the rectangle filled with blanks in the current rendition. The cursor does not move.
-std::string fill_rectangle_bytes(const Rect& r) {
-  return "\x1b[32;" + std::to_string(r.top + 1) + ';' + std::to_string(r.left + 1) + ';' +
-         std::to_string(r.bottom + 1) + ';' + std::to_string(r.right + 1) + "$x";
-}
-
-// DECCRA: the cells of column `from`, rows top .. bottom, copied with their renditions to the
-// same rows of column `to`. The cursor does not move.
-struct ColumnCopy {
-  int top, bottom, from, to;
-};
-
-std::string copy_column_bytes(const ColumnCopy& c) {
-  const std::string top = std::to_string(c.top + 1);
-  const std::string bottom = std::to_string(c.bottom + 1);
-  return "\x1b[" + top + ';' + std::to_string(c.from + 1) + ';' + bottom + ';' + std::to_string(c.from + 1) + ";1;" +
-         top + ';' + std::to_string(c.to + 1) + ";1$v";
-}
-
-// Writes cells, keeping the view in step with what the bytes do to the terminal.
-class Painter {
- public:
-  Painter(TerminalView& view, const WriterOptions& options, int term_cols, std::string& out)
-      : view_(view), options_(options), term_cols_(term_cols), out_(out) {}
-
-  void move_to(int row, int col) {
-    out_ += cursor_move(view_.cursor_row, view_.cursor_col, row, col);
-    view_.cursor_row = row;
-    view_.cursor_col = col;
-  }
-
-  void set_style(const Rendition& want) {
-    out_ += style_bytes(want);
-    view_.sgr = merged(view_.sgr ? *view_.sgr : Rendition{}, want);
-  }
-
-  // The SGR sequence that asks for `want` from the current rendition; empty when nothing changes.
-  std::string style_bytes(const Rendition& want) const {
-    if (!view_.sgr) return "\x1b[" + sgr_params_from_reset(merged(Rendition{}, want), options_.colour) + "m";
-    const Rendition next = merged(*view_.sgr, want);
-    if (next == *view_.sgr) return {};
-    const std::string step = sgr_params_between(*view_.sgr, next, options_.colour, options_.linux_console);
-    const std::string reset = sgr_params_from_reset(next, options_.colour);
-    return "\x1b[" + (step.size() <= reset.size() ? step : reset) + "m";
-  }
-
-  // The glyph at the cursor; the terminal's cursor moves one right, and its place is no longer
-  // certain once it reaches the terminal's last column.
-  void put_glyph(std::uint8_t glyph) {
-    if (options_.charset == Charset::utf8) {
-      out_ += cp437_utf8(glyph);
-    } else {
-      const EightBitGlyph g = eight_bit_glyph(glyph, options_);
-      if (g.dec_graphics != view_.dec_graphics) {
-        out_ += g.dec_graphics ? kDecGraphics : kAsciiSet;
-        view_.dec_graphics = g.dec_graphics;
-      }
-      out_ += g.byte;
-    }
-    view_.cursor_col += 1;
-    if (view_.cursor_col >= term_cols_) {
-      view_.cursor_row = -1;
-      view_.cursor_col = -1;
-    }
-  }
-
-  // Before drawing at (row, col): when the cursor stands a little to the left on the same row,
-  // rewriting the unchanged cells between can be cheaper than a cursor move.
-  void bridge_to(int row, int col) {
-    const std::size_t move_cost = cursor_move(view_.cursor_row, view_.cursor_col, row, col).size();
-    if (bridge_cost(row, col, move_cost) >= move_cost) return;
-    for (int k = view_.cursor_col; k < col; ++k)
-      put_glyph(view_.looks[static_cast<std::size_t>(row * kScreenCols + k)].glyph);
-  }
-
-  // Bytes it takes to rewrite the cells from the cursor to (row, col) as they are; `limit` or
-  // more when that cannot be done or costs that much.
-  std::size_t bridge_cost(int row, int col, std::size_t limit) const {
-    if (view_.cursor_row != row || view_.cursor_col < 0 || view_.cursor_col >= col || !view_.sgr) return limit;
-    std::size_t fill_cost = 0;
-    for (int k = view_.cursor_col; k < col; ++k) {
-      const Look& shown = view_.looks[static_cast<std::size_t>(row * kScreenCols + k)];
-      if (merged(*view_.sgr, shown.style) != *view_.sgr) return limit;
-      if (options_.charset == Charset::utf8) {
-        fill_cost += cp437_utf8(shown.glyph).size();
-      } else {
-        // Only within one G0 set, so that the rewrite is one byte a cell.
-        if (eight_bit_glyph(shown.glyph, options_).dec_graphics != view_.dec_graphics) return limit;
-        fill_cost += 1;
-      }
-      if (fill_cost >= limit) return limit;
-    }
-    return fill_cost;
-  }
-
-  void draw(int row, int col, const Look& want) {
-    note_move(row, col);
-    bridge_to(row, col);
-    move_to(row, col);
-    set_style(want.style);
-    put_glyph(want.glyph);
-    view_.looks[static_cast<std::size_t>(row * kScreenCols + col)] = want;
-  }
-
-  // The glyph just written, n more times (REP), in the look `want`, from (row, col) on.
-  void repeat(int row, int col, int n, const Look& want) {
-    out_ += csi_count(n, 'b');
-    for (int k = col; k < col + n; ++k) view_.looks[static_cast<std::size_t>(row * kScreenCols + k)] = want;
-    view_.cursor_col += n;
-    if (view_.cursor_col >= term_cols_) {
-      view_.cursor_row = -1;
-      view_.cursor_col = -1;
-    }
-  }
-
-  // Whether erasing a cell in the rendition `want` asks for leaves it looking as `want` says:
-  // a blank, neither underlined nor reversed (erased cells take neither), of a background that
-  // the erase gives.
-  bool erase_shows(const Look& want) const {
-    const Rendition& r = want.style;
-    // The console's erased cells take the current foreground too, which set_style gives them.
-    return want.glyph == 32 && (r.fg == kAny || options_.linux_console) && r.underline == 0 && r.reverse == 0 &&
-           r.bold != 1 &&
-           (options_.erase_fills_background || r.bg == kDefault);
-  }
-
-  // Blanks n cells from (row, col) in the look `want` (erase_shows) by an erase, ECH, or EL
-  // when to_line_end. The cursor stays where it is.
-  void erase(int row, int col, int n, bool to_line_end, const Look& want) {
-    note_move(row, col);
-    move_to(row, col);
-    set_style(want.style);
-    out_ += to_line_end ? "\x1b[K" : csi_count(n, 'X');
-    for (int k = col; k < col + n; ++k) view_.looks[static_cast<std::size_t>(row * kScreenCols + k)] = want;
-  }
-
-  // Whether a rectangle fill can give the look: a blank of a colour of its own (a fill of the
-  // default background is drawn in another colour by some terminals), neither underlined,
-  // reversed nor bold.
-  bool fill_shows(const Look& want) const {
-    const Rendition& r = want.style;
-    return options_.rectangle_editing && want.glyph == 32 && r.fg == kAny && r.underline == 0 && r.reverse == 0 &&
-           r.bold != 1 && r.bg != kAny && r.bg != kDefault;
-  }
-
-  // Blanks the rectangle in the look `want` (fill_shows) by one fill, which takes every part of
-  // the current rendition.
-  void fill(const Rect& rect, const Look& want) {
-    moved_to_draw_ = true;
-    Rendition style = want.style;
-    if (style.bold == kAny) style.bold = 0;
-    set_style(style);
-    out_ += fill_rectangle_bytes(rect);
-    for (int row = rect.top; row <= rect.bottom; ++row)
-      for (int col = rect.left; col <= rect.right; ++col) view_.looks[at(row, col)] = want;
-  }
-
-  // The whole screen blanked in the look `want` (erase_shows) by one erase (ED).
-  void erase_screen(const Look& want) {
-    moved_to_draw_ = true;
-    set_style(want.style);
-    out_ += "\x1b[2J";
-    view_.looks.fill(want);
-  }
-
-  // Bytes it takes to move the cursor to (row, col).
-  std::size_t move_cost(int row, int col) const {
-    const std::size_t move = cursor_move(view_.cursor_row, view_.cursor_col, row, col).size();
-    return std::min(move, bridge_cost(row, col, move));
-  }
-
-  // True when the frame drew somewhere other than where the cursor stood, as typing does not.
-  bool moved_to_draw() const { return moved_to_draw_; }
-
- private:
-  void note_move(int row, int col) {
-    if (view_.cursor_row != row || view_.cursor_col != col) moved_to_draw_ = true;
-  }
-
-  TerminalView& view_;
-  const WriterOptions& options_;
-  int term_cols_;
-  std::string& out_;
-  bool moved_to_draw_ = false;
-};
-
-// Where the terminal fills rectangles: each block of two rows or more of changed blanks in one
-// look, as windows open, goes as one fill where that is shorter than erasing it row by row.
-void fill_rectangles(const std::array<Look, kScreenCells>& wants, int shown_rows, TerminalView& view,
-                     Painter& painter) {
-  // Cells already in a rectangle that was weighed: not the start of another.
-  std::array<bool, kScreenCells> weighed{};
-  for (int row = 0; row < shown_rows; ++row) {
-    for (int col = 0; col < kScreenCols; ++col) {
-      const Look want = wants[at(row, col)];
-      if (view.looks[at(row, col)] == want || weighed[at(row, col)] || !painter.fill_shows(want)) continue;
-      auto to_fill = [&](int r, int c) { return wants[at(r, c)] == want && !(view.looks[at(r, c)] == want); };
-      // A cell the fill may cover: one to show the look, or one to change to something else,
-      // which is drawn after the fill (a title across the column of an implode, say).
-      auto may_cover = [&](int r, int c) { return wants[at(r, c)] == want || !(view.looks[at(r, c)] == wants[at(r, c)]); };
-      // As far along the row as the fill may cover, then up and down as long as it may cover the
-      // whole width; then without the edges where nothing is to be filled.
-      Rect k{row, col, row, col};
-      while (k.left > 0 && may_cover(row, k.left - 1)) --k.left;
-      while (k.right + 1 < kScreenCols && may_cover(row, k.right + 1)) ++k.right;
-      auto covers_row = [&](int r) {
-        for (int c = k.left; c <= k.right; ++c)
-          if (!may_cover(r, c)) return false;
-        return true;
-      };
-      while (k.bottom + 1 < shown_rows && covers_row(k.bottom + 1)) ++k.bottom;
-      while (k.top > 0 && covers_row(k.top - 1)) --k.top;
-      auto fills_row = [&](int r) {
-        for (int c = k.left; c <= k.right; ++c)
-          if (to_fill(r, c)) return true;
-        return false;
-      };
-      auto fills_col = [&](int c) {
-        for (int r = k.top; r <= k.bottom; ++r)
-          if (to_fill(r, c)) return true;
-        return false;
-      };
-      while (!fills_row(k.top)) ++k.top;
-      while (!fills_row(k.bottom)) --k.bottom;
-      while (!fills_col(k.left)) ++k.left;
-      while (!fills_col(k.right)) --k.right;
-      // Erasing row by row: each run of changed cells a move (a line feed and back) and an erase
-      // or the blanks.
-      std::size_t by_rows = 0;
-      for (int r = k.top; r <= k.bottom; ++r) {
-        for (int c = k.left; c <= k.right;) {
-          if (!to_fill(r, c)) {
-            ++c;
-            continue;
-          }
-          int n = 0;
-          while (c + n <= k.right && to_fill(r, c + n)) ++n;
-          const std::size_t back = n <= 3 ? static_cast<std::size_t>(n) : csi_count(n, 'D').size();
-          by_rows += 1 + back + std::min(static_cast<std::size_t>(n), csi_count(n, 'X').size());
-          c += n;
-        }
-      }
-      // A single row is erased as cheaply.
-      if (k.bottom > k.top && fill_rectangle_bytes(k).size() < by_rows) {
-        painter.fill(k, want);
-      } else {
-        for (int r = k.top; r <= k.bottom; ++r)
-          for (int c = k.left; c <= k.right; ++c)
-            if (to_fill(r, c)) weighed[at(r, c)] = true;
-      }
-    }
-  }
-}
-
-// Where the terminal copies rectangles: a column of changes that another column of the frame
-// repeats over the same rows (the two sides of a window's frame) is copied from it once the rest
-// is drawn, rather than drawn a cell at a time. The copied cells count as drawn from here on.
-std::vector<ColumnCopy> plan_column_copies(const std::array<Look, kScreenCells>& wants, int shown_rows,
-                                           TerminalView& view, const WriterOptions& options) {
-  std::vector<ColumnCopy> copies;
-  // Cells a copy reads, and cells it writes: neither may be the other's.
-  std::array<bool, kScreenCells> read{};
-  std::array<bool, kScreenCells> written{};
-  for (int col = 0; col < kScreenCols; ++col) {
-    for (int row = 0; row < shown_rows; ++row) {
-      if (view.looks[at(row, col)] == wants[at(row, col)] || read[at(row, col)]) continue;
-      int bottom = row;
-      while (bottom + 1 < shown_rows && !(view.looks[at(bottom + 1, col)] == wants[at(bottom + 1, col)]) &&
-             !read[at(bottom + 1, col)])
-        ++bottom;
-      // The longest stretch of the run that another column repeats over the same rows.
-      ColumnCopy best{0, -1, 0, col};
-      for (int from = 0; from < kScreenCols; ++from) {
-        if (from == col) continue;
-        for (int r = row; r <= bottom; ++r) {
-          int end = r;
-          while (end <= bottom && wants[at(end, from)] == wants[at(end, col)] && !written[at(end, from)]) ++end;
-          if (end - r > best.bottom - best.top + 1) best = {r, end - 1, from, col};
-          r = end;
-        }
-      }
-      // Drawn a cell at a time: each a line feed and a step back, and its glyph.
-      std::size_t drawn = 0;
-      for (int r = best.top; r <= best.bottom; ++r)
-        drawn += 2 + (options.charset == Charset::utf8 ? cp437_utf8(wants[at(r, col)].glyph).size() : 1);
-      if (best.bottom >= best.top && copy_column_bytes(best).size() < drawn) {
-        copies.push_back(best);
-        for (int r = best.top; r <= best.bottom; ++r) {
-          read[at(r, best.from)] = true;
-          written[at(r, col)] = true;
-          view.looks[at(r, col)] = wants[at(r, col)];
-        }
-      }
-      row = bottom;
-    }
-  }
-  return copies;
+Wanted wanted_looks(const FrameInput& frame, const FamilyRules& rules) {
+  Wanted w;
+  for (std::size_t i = 0; i < w.looks.size(); ++i) w.looks[i] = frame_look(frame.cells[i], frame.blink_visible, rules);
+  w.shown_rows = std::min(frame.term_rows, kScreenRows);
+  w.shown_cells = static_cast<std::ptrdiff_t>(w.shown_rows * kScreenCols);
+  w.exact_size = frame.term_rows == w.shown_rows && frame.term_cols == kScreenCols;
+  return w;
 }
 
 // The look that most shown cells of the frame are to have, when an erase can give it.
-std::optional<Look> most_common_erasable(const std::array<Look, kScreenCells>& wants, int shown_rows,
-                                         const Painter& painter) {
+std::optional<Look> most_common_erasable(const Wanted& w, const Painter& painter) {
   std::vector<std::pair<Look, int>> counts;
-  for (std::size_t i = 0; i < static_cast<std::size_t>(shown_rows * kScreenCols); ++i) {
-    const Look& l = wants[i];
+  for (auto it = w.looks.begin(); it != w.looks.begin() + w.shown_cells; ++it) {
+    const Look& l = *it;
     if (!painter.erase_shows(l)) continue;
-    auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == l; });
-    if (it == counts.end()) {
+    auto found = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == l; });
+    if (found == counts.end()) {
       if (counts.size() < 16) counts.emplace_back(l, 1);
     } else {
-      ++it->second;
+      ++found->second;
     }
   }
   if (counts.empty()) return std::nullopt;
@@ -562,15 +114,191 @@ std::optional<Look> most_common_erasable(const std::array<Look, kScreenCells>& w
       ->first;
 }
 
-std::string cursor_shape(bool block, const WriterOptions& options) {
+// Where writing the last column wraps at once, the bottom-right cell of a terminal as large as
+// the screen is taken as shown: writing it would scroll the screen (row 25 holds only blanks).
+void keep_last_cell(Wanted& w, const TerminalView& view, const FamilyRules& rules) {
+  if (!rules.last_cell_wraps || !w.exact_size) return;
+  const std::size_t last = at(w.shown_rows - 1, kScreenCols - 1);
+  w.looks[last] = view.looks[last];
+}
+
+bool needs_repaint(const TerminalView& view, const FrameInput& frame) {
+  return !view.painted || view.notice || view.rows != frame.term_rows || view.cols != frame.term_cols;
+}
+
+// Pass, where the terminal's content is not known (the first frame, a resize, after the notice):
+// ED in the look most cells are to have where an erase can give it, and G0 back to ASCII, which
+// whatever ran before may have left on another set.
+void clear_for_repaint(const Wanted& w, const FrameInput& frame, TerminalView& view, const Painter& painter,
+                       const FamilyRules& rules, std::string& out) {
+  const std::optional<Look> base = w.exact_size ? most_common_erasable(w, painter) : std::nullopt;
+  const Rendition sgr = base ? merged(Rendition{}, base->style) : Rendition{};
+  out += "\x1b[" + sgr_params_from_reset(sgr, rules.colour) + "m\x1b[2J";
+  if (rules.charset != Charset::utf8 && rules.charset != Charset::cp437) out += kAsciiSet;
+  view.dec_graphics = false;
+  view.painted = true;
+  view.notice = false;
+  view.rows = frame.term_rows;
+  view.cols = frame.term_cols;
+  view.looks.fill(base ? *base : kClearedLook);
+  view.sgr = sgr;
+  view.cursor_row = -1;  // a resize may have moved it
+  view.cursor_col = -1;
+}
+
+// Pass: a screen cleared to one look that an erase gives, where more than a row of it changes,
+// is one ED.
+void erase_to_one_look(const Wanted& w, const TerminalView& view, Painter& painter) {
+  const Look& first = w.looks[0];
+  const bool one_look =
+      std::all_of(w.looks.begin(), w.looks.begin() + w.shown_cells, [&](const Look& l) { return l == first; });
+  if (!one_look || !w.exact_size || !painter.erase_shows(first) || !view.sgr) return;
+  if (std::count(view.looks.begin(), view.looks.begin() + w.shown_cells, first) < w.shown_cells - kScreenCols)
+    painter.erase_screen(first);
+}
+
+// Pass, where the terminal has rectangle editing: blocks of blanks in one look go as fills now;
+// the copies of columns are planned, to be sent once what they copy is drawn.
+std::vector<ColumnCopy> rectangle_pass(const Wanted& w, TerminalView& view, Painter& painter, const FamilyRules& rules) {
+  if (!rules.rectangles) return {};
+  fill_rectangles(w.looks, w.shown_rows, view, painter);
+  return plan_column_copies(w.looks, w.shown_rows, view, rules);
+}
+
+// What changes, as segments of a row: a run of cells erased at once, or cells drawn one by one.
+struct Segment {
+  int row, col, end;  // cells col .. end - 1
+  bool erase;
+  bool to_line_end;
+};
+
+// The erase that blanks the run of changed cells from (row, col) in their look, where it is
+// cheaper than writing the blanks out (which cost a byte each but leave the cursor after them, as
+// the next change often wants it); none otherwise.
+std::optional<Segment> erase_from(const Wanted& w, const TerminalView& view, int row, int col) {
+  const Look& want = w.looks[at(row, col)];
+  // The cells from here on that are to look the same, and the last of them that changes.
+  int end = col;
+  while (end + 1 < kScreenCols && w.looks[at(row, end + 1)] == want) ++end;
+  int last = end;
+  while (view.looks[at(row, last)] == want) --last;
+  const int n = last - col + 1;
+  const bool to_line_end = end == kScreenCols - 1 && w.exact_size;
+  const std::size_t erase_cost = to_line_end ? 3 : csi_count(n, 'X').size();
+  if (erase_cost + 3 >= static_cast<std::size_t>(n)) return std::nullopt;
+  return Segment{row, col, to_line_end ? kScreenCols : last + 1, true, to_line_end};
+}
+
+std::vector<Segment> changed_segments(const Wanted& w, const TerminalView& view, const Painter& painter) {
+  std::vector<Segment> segments;
+  for (int row = 0; row < w.shown_rows; ++row) {
+    for (int col = 0; col < kScreenCols;) {
+      if (view.looks[at(row, col)] == w.looks[at(row, col)]) {
+        ++col;
+        continue;
+      }
+      if (painter.erase_shows(w.looks[at(row, col)])) {
+        if (const std::optional<Segment> erase = erase_from(w, view, row, col)) {
+          segments.push_back(*erase);
+          col = erase->end;
+          continue;
+        }
+      }
+      if (!segments.empty() && !segments.back().erase && segments.back().row == row && segments.back().end == col) {
+        ++segments.back().end;
+      } else {
+        segments.push_back({row, col, col + 1, false, false});
+      }
+      ++col;
+    }
+  }
+  return segments;
+}
+
+// One segment: its erase, or its cells, a run of the same glyph in the same colours as the glyph
+// and REP where that is shorter (in UTF-8 only, where no G0 switch can come between).
+void paint_segment(const Segment& g, const Wanted& w, Painter& painter, const FamilyRules& rules) {
+  if (g.erase) {
+    painter.erase(g.row, g.col, g.end - g.col, g.to_line_end, w.looks[at(g.row, g.col)]);
+    return;
+  }
+  for (int col = g.col; col < g.end;) {
+    const Look& look = w.looks[at(g.row, col)];
+    painter.draw(g.row, col, look);
+    ++col;
+    int n = 0;
+    while (col + n < g.end && w.looks[at(g.row, col + n)] == look) ++n;
+    if (n > 0 && rules.repeat && rules.charset == Charset::utf8 &&
+        csi_count(n, 'b').size() < static_cast<std::size_t>(n) * cp437_utf8(look.glyph).size()) {
+      painter.repeat(g.row, col, n, look);
+      col += n;
+    }
+  }
+}
+
+// Pass: the text runs and erases, in the order that costs the least, each time the segment
+// nearest to where the cursor stands counting a change of colours (the implode's columns top to
+// bottom, say, rather than row by row); row by row for frames of many pieces, where looking
+// costs more than it saves.
+void paint_segments(const std::vector<Segment>& segments, const Wanted& w, Painter& painter, const FamilyRules& rules) {
+  constexpr std::size_t kOrderedSegments = 160;
+  if (segments.size() > kOrderedSegments) {
+    for (const Segment& g : segments) paint_segment(g, w, painter, rules);
+    return;
+  }
+  std::vector<bool> done(segments.size(), false);
+  for (std::size_t left = segments.size(); left > 0; --left) {
+    std::size_t best = 0;
+    std::size_t best_cost = static_cast<std::size_t>(-1);
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+      if (done[k]) continue;
+      const Look& first = w.looks[at(segments[k].row, segments[k].col)];
+      const std::size_t cost = painter.move_cost(segments[k].row, segments[k].col) + painter.style_bytes(first.style).size();
+      if (cost < best_cost) best = k, best_cost = cost;
+      if (cost == 0) break;
+    }
+    done[best] = true;
+    paint_segment(segments[best], w, painter, rules);
+  }
+}
+
+// Pass: the column copies, now that what they copy is drawn; then G0 back to ASCII, for
+// whatever else is written to the terminal between frames.
+void copy_columns_and_leave_graphics(const std::vector<ColumnCopy>& copies, TerminalView& view, std::string& out) {
+  for (const ColumnCopy& c : copies) out += copy_column_bytes(c);
+  if (view.dec_graphics) {
+    out += kAsciiSet;
+    view.dec_graphics = false;
+  }
+}
+
+std::string cursor_shape(bool block, const FamilyRules& rules) {
   // On the Linux console any size above 6 is the full block.
-  if (options.linux_console) return block ? "\x1b[?8c" : "\x1b[?2c";
+  if (rules.console_cursor_shape) return block ? "\x1b[?8c" : "\x1b[?2c";
   // Blinking, as the PC's hardware cursor blinks.
   return block ? "\x1b[1 q" : "\x1b[3 q";
 }
 
-std::string bracket(std::string body, const WriterOptions& options) {
-  if (!options.synchronized_output || body.size() <= kSmallFrameBytes) return body;
+// Pass: the cursor to its place, where it is shown or where a hidden one may still be seen (a
+// blank typed over a blank: the blank again is one byte, the move right three), and its shape.
+void place_cursor(const CursorState& cursor, const Wanted& w, TerminalView& view, Painter& painter,
+                  const FamilyRules& rules, std::string& out) {
+  if (cursor.visible || rules.cursor_seen_hidden) {
+    const int row = std::clamp(cursor.row, 0, w.shown_rows - 1);
+    const int col = std::clamp(cursor.col, 0, kScreenCols - 1);
+    painter.bridge_to(row, col);
+    painter.move_to(row, col);
+  }
+  if (!cursor.visible) return;
+  const int block = cursor.start <= 3 ? 1 : 0;
+  if (view.cursor_block != block) {
+    out += cursor_shape(block == 1, rules);
+    view.cursor_block = block;
+  }
+}
+
+std::string bracket(std::string body, const FamilyRules& rules) {
+  if (!rules.synchronized || body.size() <= kSmallFrameBytes) return body;
   std::string out;
   out.reserve(body.size() + kSyncBegin.size() + kSyncEnd.size());
   out += kSyncBegin;
@@ -579,11 +307,37 @@ std::string bracket(std::string body, const WriterOptions& options) {
   return out;
 }
 
-std::string write_notice(TerminalView& view, const FrameInput& frame, const WriterOptions& options) {
+// Pass: the cursor hidden or shown around the drawing, and the frame in synchronized-output
+// brackets where the terminal has them and the frame is not small. Without synchronized output
+// the cursor would be seen running over the screen; a console that shows a hidden cursor shows
+// it moving with the drawing even in one short write.
+std::string with_modes(std::string cells_out, bool want_visible, bool moved_to_draw, TerminalView& view,
+                       const FamilyRules& rules) {
+  const bool big = cells_out.size() > kSmallFrameBytes;
+  const bool synced = rules.synchronized && big;
+  std::string body;
+  bool show = false;
+  if (!want_visible) {
+    if (view.cursor_visible != 0) body += kCursorHide;
+    view.cursor_visible = 0;
+  } else {
+    const bool hide_while_drawing = (big && !synced) || (rules.cursor_seen_hidden && moved_to_draw);
+    if (hide_while_drawing && view.cursor_visible != 0) body += kCursorHide;
+    show = hide_while_drawing || view.cursor_visible != 1;
+  }
+  body += cells_out;
+  if (show) {
+    body += kCursorShow;
+    view.cursor_visible = 1;
+  }
+  return bracket(std::move(body), rules);
+}
+
+std::string write_notice(TerminalView& view, const FrameInput& frame, const FamilyRules& rules) {
   if (view.notice && view.rows == frame.term_rows && view.cols == frame.term_cols) return {};
   std::string body(kClear);
   if (view.cursor_visible != 0) body.insert(0, kCursorHide);
-  const auto lines = wrap_words(size_notice(frame.term_cols, frame.term_rows), frame.term_cols);
+  const auto lines = size_notice_lines(frame.term_cols, frame.term_rows);
   for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < frame.term_rows; ++i) {
     body += cursor_position(static_cast<int>(i), 0);
     body += lines[i];
@@ -596,7 +350,7 @@ std::string write_notice(TerminalView& view, const FrameInput& frame, const Writ
   view.sgr = Rendition{};
   view.cursor_visible = 0;
   view.cursor_block = block;
-  return bracket(std::move(body), options);
+  return bracket(std::move(body), rules);
 }
 
 }  // namespace
@@ -613,184 +367,24 @@ bool screen_blinks(const std::array<Cell, kScreenCells>& cells, ColourDepth colo
 }
 
 std::string write_frame(TerminalView& view, const FrameInput& frame, const WriterOptions& options) {
-  if (frame.term_rows < kFewestShownRows || frame.term_cols < kScreenCols) return write_notice(view, frame, options);
-
-  // A terminal of 24 rows shows the first 24; row 25 is never drawn.
-  const int shown_rows = std::min(frame.term_rows, kScreenRows);
-  const auto shown_end = static_cast<std::ptrdiff_t>(shown_rows * kScreenCols);
-  std::array<Look, kScreenCells> wants;
-  for (std::size_t i = 0; i < wants.size(); ++i) wants[i] = frame_look(frame.cells[i], frame.blink_visible, options);
-  // Where the terminal is exactly as large as what it shows (80 x 25, or 80 x 24) the whole
-  // screen can be erased in one colour (ED) and a line to its end (EL); on a larger one that
-  // would colour what lies outside the screen.
-  const bool exact_size = frame.term_rows == shown_rows && frame.term_cols == kScreenCols;
-
+  const FamilyRules rules = family_rules(options);
+  if (frame.term_rows < kFewestShownRows || frame.term_cols < kScreenCols) return write_notice(view, frame, rules);
+  Wanted wanted = wanted_looks(frame, rules);
   std::string cells_out;
-  Painter painter(view, options, frame.term_cols, cells_out);
-  const bool one_look =
-      std::all_of(wants.begin(), wants.begin() + shown_end, [&](const Look& l) { return l == wants[0]; });
-  const bool repaint = !view.painted || view.notice || view.rows != frame.term_rows || view.cols != frame.term_cols;
+  Painter painter(view, rules, frame.term_cols, cells_out);
+  const bool repaint = needs_repaint(view, frame);
   if (repaint) {
-    // Cleared in the look most cells are to have, where an erase can give it.
-    const std::optional<Look> base = exact_size ? most_common_erasable(wants, shown_rows, painter) : std::nullopt;
-    const Rendition sgr = base ? merged(Rendition{}, base->style) : Rendition{};
-    cells_out += "\x1b[" + sgr_params_from_reset(sgr, options.colour) + "m\x1b[2J";
-    // Whatever ran before may have left G0 on another set.
-    if (options.charset != Charset::utf8) cells_out += kAsciiSet;
-    view.dec_graphics = false;
-    view.painted = true;
-    view.notice = false;
-    view.rows = frame.term_rows;
-    view.cols = frame.term_cols;
-    view.looks.fill(base ? *base : kClearedLook);
-    view.sgr = sgr;
-    view.cursor_row = -1;  // a resize may have moved it
-    view.cursor_col = -1;
-  } else if (one_look && exact_size && painter.erase_shows(wants[0]) && view.sgr &&
-             std::count(view.looks.begin(), view.looks.begin() + shown_end, wants[0]) < shown_end - kScreenCols) {
-    // The whole screen cleared to one colour.
-    painter.erase_screen(wants[0]);
-  }
-
-  std::vector<ColumnCopy> copies;
-  if (options.rectangle_editing) {
-    fill_rectangles(wants, shown_rows, view, painter);
-    copies = plan_column_copies(wants, shown_rows, view, options);
-  }
-
-  // What changes, as segments of a row: a run of cells erased at once, or cells drawn one by one.
-  struct Segment {
-    int row, col, end;  // cells col .. end - 1
-    bool erase;
-    bool to_line_end;
-  };
-  std::vector<Segment> segments;
-  for (int row = 0; row < shown_rows; ++row) {
-    int col = 0;
-    while (col < kScreenCols) {
-      const auto i = static_cast<std::size_t>(row * kScreenCols + col);
-      const Look& want = wants[i];
-      if (view.looks[i] == want) {
-        ++col;
-        continue;
-      }
-      if (painter.erase_shows(want)) {
-        // The cells from here on that are to look the same, and the last of them that changes.
-        int end = col;
-        while (end + 1 < kScreenCols && wants[i + static_cast<std::size_t>(end + 1 - col)] == want) ++end;
-        int last = end;
-        while (view.looks[static_cast<std::size_t>(row * kScreenCols + last)] == want) --last;
-        const int n = last - col + 1;
-        const bool to_line_end = end == kScreenCols - 1 && exact_size;
-        const std::size_t erase_cost = to_line_end ? 3 : csi_count(n, 'X').size();
-        // Blanks written out cost a byte each but leave the cursor after them, as the next
-        // change often wants it.
-        if (erase_cost + 3 < static_cast<std::size_t>(n)) {
-          segments.push_back({row, col, to_line_end ? kScreenCols : last + 1, true, to_line_end});
-          col = to_line_end ? kScreenCols : last + 1;
-          continue;
-        }
-      }
-      if (!segments.empty() && !segments.back().erase && segments.back().row == row && segments.back().end == col) {
-        ++segments.back().end;
-      } else {
-        segments.push_back({row, col, col + 1, false, false});
-      }
-      ++col;
-    }
-  }
-  auto paint = [&](const Segment& g) {
-    const Look& want = wants[static_cast<std::size_t>(g.row * kScreenCols + g.col)];
-    if (g.erase) {
-      painter.erase(g.row, g.col, g.end - g.col, g.to_line_end, want);
-      return;
-    }
-    for (int col = g.col; col < g.end;) {
-      const Look& look = wants[static_cast<std::size_t>(g.row * kScreenCols + col)];
-      painter.draw(g.row, col, look);
-      ++col;
-      // A run of the same glyph in the same colours: the rest by REP where that is shorter (in
-      // UTF-8 only, where no G0 switch can come between).
-      int n = 0;
-      while (col + n < g.end && wants[static_cast<std::size_t>(g.row * kScreenCols + col + n)] == look) ++n;
-      if (n > 0 && options.repeat_character && options.charset == Charset::utf8 &&
-          csi_count(n, 'b').size() < static_cast<std::size_t>(n) * cp437_utf8(look.glyph).size()) {
-        painter.repeat(g.row, col, n, look);
-        col += n;
-      }
-    }
-  };
-  // In the order that costs the least, each time the segment nearest to where the cursor stands
-  // counting a change of colours (the implode's columns top to bottom, say, rather than row by
-  // row); row by row for frames of many pieces, where looking costs more than it saves.
-  constexpr std::size_t kOrderedSegments = 160;
-  if (segments.size() > kOrderedSegments) {
-    for (const Segment& g : segments) paint(g);
+    clear_for_repaint(wanted, frame, view, painter, rules, cells_out);
   } else {
-    std::vector<bool> done(segments.size(), false);
-    for (std::size_t left = segments.size(); left > 0; --left) {
-      std::size_t best = 0;
-      std::size_t best_cost = static_cast<std::size_t>(-1);
-      for (std::size_t k = 0; k < segments.size(); ++k) {
-        if (done[k]) continue;
-        const Look& first = wants[static_cast<std::size_t>(segments[k].row * kScreenCols + segments[k].col)];
-        const std::size_t cost =
-            painter.move_cost(segments[k].row, segments[k].col) + painter.style_bytes(first.style).size();
-        if (cost < best_cost) best = k, best_cost = cost;
-        if (cost == 0) break;
-      }
-      done[best] = true;
-      paint(segments[best]);
-    }
+    erase_to_one_look(wanted, view, painter);
   }
-
-  // Now that what they copy is drawn.
-  for (const ColumnCopy& c : copies) cells_out += copy_column_bytes(c);
-
-  // Between frames G0 is ASCII again, for whatever else is written to the terminal.
-  if (view.dec_graphics) {
-    cells_out += kAsciiSet;
-    view.dec_graphics = false;
-  }
-
-  const bool want_visible = frame.cursor.visible;
+  keep_last_cell(wanted, view, rules);
+  const std::vector<ColumnCopy> copies = rectangle_pass(wanted, view, painter, rules);
+  paint_segments(changed_segments(wanted, view, painter), wanted, painter, rules);
+  copy_columns_and_leave_graphics(copies, view, cells_out);
   const bool moved_to_draw = repaint || painter.moved_to_draw();
-  // A console that shows its cursor even hidden shows it where the program left it.
-  if (want_visible || options.linux_console) {
-    const int row = std::clamp(frame.cursor.row, 0, shown_rows - 1);
-    const int col = std::clamp(frame.cursor.col, 0, kScreenCols - 1);
-    // A blank typed over a blank: the blank again is one byte, the move right three.
-    painter.bridge_to(row, col);
-    painter.move_to(row, col);
-  }
-  if (want_visible) {
-    const int block = frame.cursor.start <= 3 ? 1 : 0;
-    if (view.cursor_block != block) {
-      cells_out += cursor_shape(block == 1, options);
-      view.cursor_block = block;
-    }
-  }
-
-  const bool big = cells_out.size() > kSmallFrameBytes;
-  const bool synced = options.synchronized_output && big;
-  std::string body;
-  bool show = false;
-  if (!want_visible) {
-    if (view.cursor_visible != 0) body += kCursorHide;
-    view.cursor_visible = 0;
-  } else {
-    // Without synchronized output the cursor would be seen running over the screen; the
-    // console shows it moving with the drawing even in one short write.
-    const bool hide_while_drawing = (big && !synced) || (options.linux_console && moved_to_draw);
-    if (hide_while_drawing && view.cursor_visible != 0) body += kCursorHide;
-    show = hide_while_drawing || view.cursor_visible != 1;
-  }
-  body += cells_out;
-  if (show) {
-    body += kCursorShow;
-    view.cursor_visible = 1;
-  }
-  return bracket(std::move(body), options);
+  place_cursor(frame.cursor, wanted, view, painter, rules, cells_out);
+  return with_modes(std::move(cells_out), frame.cursor.visible, moved_to_draw, view, rules);
 }
 
 }  // namespace nodeapp

@@ -37,8 +37,14 @@ struct WriterOptions {
   // copies one, characters and renditions (DECCRA): its device attributes listed rectangular
   // editing at start-up.
   bool rectangle_editing = false;
+  // A door caller's terminal, as the BBS clients are (SyncTERM, NetRunner, qodem): bright
+  // colours as SGR 1 with 30-37, which only SGR 0 ends; an immediate wrap at the last column, so
+  // that the bottom-right cell of an 80 x 25 terminal is never written (it would scroll); a
+  // hidden cursor that may still be seen (qodem ignores the hiding).
+  bool ansi_bbs = false;
   // The locale's charset. Outside UTF-8, lines and corners go through the DEC special graphics
-  // set and the rest through the charset or an ASCII look-alike.
+  // set and the rest through the charset or an ASCII look-alike; in code page 437 (a door
+  // caller's line) every character goes as its own byte.
   Charset charset = Charset::utf8;
 };
 

@@ -1,5 +1,6 @@
 #include "terminal/tty.h"
 
+#include "platform/pending_save.h"
 #include "platform/write_all.h"
 
 #include <algorithm>
@@ -47,6 +48,7 @@ bool known_colour_terminal(const std::string& term) {
 struct SignalRestore {
   volatile std::sig_atomic_t active = 0;
   volatile std::sig_atomic_t wake_pending = 0;
+  bool has_modes = true;  // a terminal device; a socket has no modes to give back
   int fd = -1;
   int wake_write = -1;
   termios original{};
@@ -68,12 +70,15 @@ void (*g_ours[kMaxSignal])(int);  // the handler we installed; nullptr where non
 // forever on a terminal that stopped reading), with unread input dropped as TCSAFLUSH drops it.
 void send_leave_and_reset_modes() {
   write_all(g_restore.fd, std::string_view(g_restore.leave, g_restore.leave_len), kFinalWriteMs);
+  if (!g_restore.has_modes) return;
   ::tcflush(g_restore.fd, TCIFLUSH);
   ::tcsetattr(g_restore.fd, TCSANOW, &g_restore.original);
 }
 
 void on_fatal_signal(int sig) {
   const int saved = errno;
+  // A save cut short by the signal leaves no temporary file behind.
+  remove_pending_save();
   if (g_restore.active) {
     g_restore.active = 0;
     send_leave_and_reset_modes();
@@ -94,7 +99,7 @@ void on_stop_signal(int) {
 void on_continue_signal(int) {
   const int saved = errno;
   if (g_restore.active) {
-    ::tcsetattr(g_restore.fd, TCSANOW, &g_restore.raw);
+    if (g_restore.has_modes) ::tcsetattr(g_restore.fd, TCSANOW, &g_restore.raw);
     write_all(g_restore.fd, std::string_view(g_restore.enter, g_restore.enter_len), kFinalWriteMs);
     g_restore.wake_pending = 1;
     const char c = 'C';
@@ -183,12 +188,16 @@ int open_terminal_device(const std::string& device, termios& original, std::stri
 }
 
 // Prepares what the signal handlers need to give the terminal back and take it again, and
-// installs them. Runs with the handled signals blocked.
-void arm_restore(int fd, int wake_write, const termios& original, std::string_view enter, std::string_view leave) {
+// installs them; `original` is null for a socket, which has no modes. Runs with the handled
+// signals blocked.
+void arm_restore(int fd, int wake_write, const termios* original, std::string_view enter, std::string_view leave) {
+  g_restore.has_modes = original != nullptr;
   g_restore.fd = fd;
   g_restore.wake_write = wake_write;
-  g_restore.original = original;
-  g_restore.raw = raw_modes(original);
+  if (original) {
+    g_restore.original = *original;
+    g_restore.raw = raw_modes(*original);
+  }
   copy_bytes(g_restore.leave, g_restore.leave_len, leave);
   copy_bytes(g_restore.enter, g_restore.enter_len, enter);
   g_restore.active = 1;
@@ -205,7 +214,7 @@ bool take_modes(int fd, int wake_write, const termios& original, std::string_vie
   const sigset_t block = handled_signals();
   sigset_t before;
   ::sigprocmask(SIG_BLOCK, &block, &before);
-  arm_restore(fd, wake_write, original, enter, leave);
+  arm_restore(fd, wake_write, &original, enter, leave);
   termios now{};
   errno = 0;
   const bool raw = ::tcsetattr(fd, TCSANOW, &g_restore.raw) == 0 && ::tcgetattr(fd, &now) == 0 && in_raw_mode(now);
@@ -275,7 +284,17 @@ TerminalKind classify_terminal(const TerminalEnvironment& env) {
   return kind;
 }
 
+TerminalKind door_caller_kind(Charset charset) {
+  TerminalKind kind;
+  kind.ansi_bbs = charset != Charset::utf8;
+  kind.keys = kind.ansi_bbs ? KeyFamily::ansi_bbs : KeyFamily::generic;
+  kind.alternate_screen = !kind.ansi_bbs;
+  return kind;
+}
+
 std::string enter_sequence(const TerminalKind& kind) {
+  // A BBS client gets only the screen: the first frame clears it.
+  if (kind.ansi_bbs) return {};
   // Alternate screen, and no automatic wrap so that writing the last column never scrolls.
   // Bracketed paste, so that pasted text is only typed.
   std::string s = "\x1b[?1049h\x1b[?7l\x1b[?2004h";
@@ -290,6 +309,8 @@ std::string enter_sequence(const TerminalKind& kind) {
 }
 
 std::string leave_sequence(const TerminalKind& kind) {
+  // The BBS draws its own screen next: the colours reset and the cursor shown.
+  if (kind.ansi_bbs) return "\x1b[0m\x1b[?25h";
   std::string s = "\x1b[?2026l\x1b[0m\x1b(B";
   s += kMouseOff;
   s += "\x1b[?2004l\x1b[?7h\x1b[?1l";
@@ -338,6 +359,39 @@ bool Terminal::take(const std::string& device, const termios& original, const Te
     const int err = errno;
     restore();
     error = "cannot write to " + device + " (" + std::strerror(err) + ")";
+    return false;
+  }
+  return true;
+}
+
+bool Terminal::open_socket(int fd, std::string_view enter, std::string_view leave, std::string& error) {
+  if (fd_ >= 0 || g_restore.active) {
+    error = "the terminal is already in use";
+    return false;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  int pipe_fds[2];
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 || ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0 ||
+      ::pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    error = "cannot use descriptor " + std::to_string(fd) + " (" + std::strerror(errno) + ")";
+    return false;
+  }
+  static const bool exit_hook = std::atexit(give_back_at_exit) == 0;
+  (void)exit_hook;
+  // A caller who has hung up makes a write fail (EPIPE) rather than end the program unseen.
+  ::signal(SIGPIPE, SIG_IGN);
+  fd_ = fd;
+  wake_read_ = pipe_fds[0];
+  wake_write_ = pipe_fds[1];
+  const sigset_t block = handled_signals();
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &block, &before);
+  arm_restore(fd_, wake_write_, nullptr, enter, leave);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (!write_all(enter)) {
+    const int err = errno;
+    restore();
+    error = "cannot write to the caller (" + std::string(std::strerror(err)) + ")";
     return false;
   }
   return true;

@@ -9,6 +9,7 @@
 #include <termios.h>
 
 #include "terminal/key_decoder.h"
+#include "terminal/line.h"
 #include "terminal/screen_writer.h"
 
 namespace nodeapp {
@@ -49,10 +50,18 @@ struct TerminalKind {
   // the Linux console and GNU screen (altscreen off by default) keep showing it.
   bool alternate_screen = true;
   bool mouse = false;          // can report the mouse (SGR mode 1006)
+  // A door caller's BBS client (SyncTERM and its kin): ANSI-BBS colours and wrap, code page 437
+  // or ASCII; sent nothing but the screen itself (no modes to set, no questions).
+  bool ansi_bbs = false;
   bool queries = false;        // answers DECRQM / DA1, so asking costs nothing
   KeyFamily keys = KeyFamily::generic;  // the decoder's choice where terminals' keys differ
 };
 TerminalKind classify_terminal(const TerminalEnvironment& env);
+
+// What a door caller's terminal is taken for: a BBS client on a line of code page 437 or ASCII,
+// else (UTF-8) an xterm-like one, as PuTTY and the web terminals are. Neither is asked questions
+// it may never answer, nor reports the mouse.
+TerminalKind door_caller_kind(Charset charset);
 
 // Bytes sent when the program takes the terminal, and those that give it back.
 std::string enter_sequence(const TerminalKind& kind);
@@ -70,10 +79,10 @@ inline constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 inline constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
 inline constexpr std::string_view kMouseOff = "\x1b[?1000l\x1b[?1006l";
 
-class Terminal {
+class Terminal final : public Line {
  public:
   Terminal() = default;
-  ~Terminal() { restore(); }
+  ~Terminal() override { restore(); }
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
@@ -82,30 +91,34 @@ class Terminal {
   // be open in a process at a time. On failure: false, with the reason in `error`, nothing
   // changed.
   bool open(const std::string& device, const TerminalKind& kind, std::string& error);
+  // Takes a connected socket (a door caller's) as the line: no modes, the signal handlers as
+  // for a terminal, `enter` sent now and `leave` when it is given back, both as they go on the
+  // wire. The socket is the terminal's from now on and is closed with it.
+  bool open_socket(int fd, std::string_view enter, std::string_view leave, std::string& error);
   // Gives the terminal back as it was: leave sequence (given up after kFinalWriteMs), original
   // modes, and the signal handlers of before where ours still stand. Safe to call more than once.
-  void restore();
-  bool is_open() const { return fd_ >= 0; }
+  void restore() override;
+  bool is_open() const override { return fd_ >= 0; }
 
-  int fd() const { return fd_; }
+  int fd() const override { return fd_; }
   // Readable when a signal asked for attention (resize, continue after a stop).
-  int wake_fd() const { return wake_read_; }
+  int wake_fd() const override { return wake_read_; }
   // True when a signal asked for attention since the last take_wakeups() (no system call).
-  bool wakeup_pending() const;
+  bool wakeup_pending() const override;
   // Drains the wake pipe; true when something was waiting there.
-  bool take_wakeups();
+  bool take_wakeups() override;
 
   // VERASE of the original modes; the key decoder tells which key it makes.
-  unsigned char verase() const { return verase_; }
+  unsigned char verase() const override { return verase_; }
   // Rows and columns; false when the terminal does not say.
-  bool size(int& rows, int& cols) const;
+  bool size(int& rows, int& cols) const override;
 
   // Reads whatever bytes are waiting, without blocking. False when the terminal is gone (hang-up
   // or read error).
-  bool read_available(std::string& out);
+  bool read_available(std::string& out) override;
   // Writes all bytes, waiting for room when the terminal is slow. False when it is gone: the
   // caller then gives back what it can and ends.
-  bool write_all(std::string_view bytes);
+  bool write_all(std::string_view bytes) override;
 
  private:
   // The second half of open(), once the device and the wake pipe are open: the signal

@@ -514,6 +514,45 @@ TEST_F(ApplicationReportTest, FoldersAndNamesThatNeedQuoting) {
 }
 #endif
 
+// A folder's files are named after the folder as given, with the host's separator (none added
+// after one it ends in), so that the name can be pasted back; a file named both through its
+// folder and by itself is one applicant.
+TEST_F(ApplicationReportTest, FolderFilesAreNamedWithTheHostsSeparator) {
+  const std::filesystem::path folder = root / std::filesystem::path(u8"M\u00fcller dir");
+  std::filesystem::create_directory(folder);
+  write_host_file(folder / std::filesystem::path(u8"M\u00dcLL1993.APP"), saved_bytes);
+  const std::string dir = "M\xc3\xbcller dir";
+  const std::string file = "M\xc3\x9cLL1993.APP";
+  struct Case {
+    std::string operand;
+    std::string heading;
+  };
+#ifdef _WIN32
+  const std::vector<std::string> spellings = {dir + "/" + file, dir + "\\" + file};
+  const Case cases[] = {
+      {dir, "\"" + dir + "\\" + file + "\""},
+      {dir + "\\", "\"" + dir + "\\" + file + "\""},
+      {dir + "/", "\"" + dir + "/" + file + "\""},
+  };
+#else
+  const std::vector<std::string> spellings = {dir + "/" + file, dir + "//" + file};
+  const Case cases[] = {
+      {dir, "'" + dir + "/" + file + "'"},
+      {dir + "/", "'" + dir + "/" + file + "'"},
+  };
+#endif
+  for (const Case& c : cases) {
+    const Run text = run(ReportKind::text, {c.operand});
+    EXPECT_EQ(text.out, heading(c.heading) + kSavedText) << c.operand;
+    EXPECT_EQ(text.status, 0) << c.operand;
+    std::vector<std::string> operands = spellings;
+    operands.insert(operands.begin(), c.operand);
+    const Run check = run(ReportKind::check, operands);
+    EXPECT_EQ(check.out, "") << c.operand;
+    EXPECT_EQ(check.err, summary(0, static_cast<int>(operands.size()))) << c.operand;
+  }
+}
+
 #ifndef _WIN32  // devices and links to them
 // A device given as an operand is read up to the most an application takes and named as too
 // long. In a folder a device, or a link to one, is passed over as a folder is; a link that

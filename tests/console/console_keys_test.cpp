@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/keys.h"
 
@@ -28,6 +29,8 @@ TEST(ConsoleKeys, EventsGiveTheKeyboardBuffersCodes) {
       {"shifted letter", down('A', u'A', kShiftPressed), "A"},
       {"letter with Num Lock on", down('A', u'a', kNumLock), "a"},
       {"Ctrl F5 (Wine)", down(0x74, 0, kLeftCtrl), keys::kCtrlF5},
+      {"Ctrl F8", down(0x77, 0, kLeftCtrl), keys::kCtrlF8},
+      {"Ctrl F7: no command", down(0x76, 0, kLeftCtrl), text_of(Key::f7, keys::kCtrl)},
       {"Ctrl F10", down(0x79, 0, kRightCtrl), keys::kCtrlF10},
       {"F1", down(0x70, 0), keys::kF1},
       {"Shift F1", down(0x70, 0, kShiftPressed), text_of(Key::f1, keys::kShift)},
@@ -67,12 +70,60 @@ TEST(ConsoleKeys, EventsGiveTheKeyboardBuffersCodes) {
       {"Shift alone", down(0x10, 0, kShiftPressed), ""},
       {"Ctrl alone", down(0x11, 0, kLeftCtrl), ""},
       {"key-up", {false, 1, 'A', 0x1E, u'a', 0}, ""},
-      {"Alt and the keypad: the character on Alt's release", {false, 1, kVkMenu, 0x38, u'\u00e9', 0}, keys::plain(130)},
+      {"a character on Alt's release without an Alt code", {false, 1, kVkMenu, 0x38, u'\u00e9', 0}, ""},
       {"a held key repeats", {true, 3, 'A', 0x1E, u'a', 0}, "aaa"},
   };
   for (const Case& c : cases) {
     KeyMap map;
     EXPECT_EQ(map.key_text(c.event), c.text) << c.what;
+  }
+}
+
+KeyEvent up(std::uint16_t vk, char16_t ch, std::uint32_t state = 0) { return {false, 1, vk, 0, ch, state}; }
+
+// Alt held with the keypad's digits composes a character, which comes with Alt's release. A
+// release of Alt can carry a character otherwise too (Alt 8 with Alt let go before the 8): only
+// the key typed with Alt counts then.
+TEST(ConsoleKeys, AltReleaseGivesACharacterOnlyAfterAnAltCode) {
+  const KeyEvent alt = down(kVkMenu, 0, kLeftAlt);
+  const KeyEvent alt_up = up(kVkMenu, 0);
+  struct Case {
+    const char* what;
+    std::vector<KeyEvent> events;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"Alt + keypad 1 3 0 (Num Lock on): \u00e9",
+       {alt, down(0x61, 0, kLeftAlt | kNumLock), up(0x61, 0, kLeftAlt | kNumLock), down(0x63, 0, kLeftAlt | kNumLock),
+        up(0x63, 0, kLeftAlt | kNumLock), down(0x60, 0, kLeftAlt | kNumLock), up(0x60, 0, kLeftAlt | kNumLock),
+        up(kVkMenu, u'\u00e9', kNumLock)},
+       keys::plain(130)},
+      {"Alt + keypad 6 5 with Num Lock off (keypad Right, Clear): A",
+       {alt, down(0x27, 0, kLeftAlt), up(0x27, 0, kLeftAlt), down(0x0C, 0, kLeftAlt), up(0x0C, 0, kLeftAlt),
+        up(kVkMenu, u'A')},
+       text_of(Key::right, keys::kAlt) + "A"},
+      {"Alt 8, Alt released before the 8",
+       {alt, down('8', u'8', kLeftAlt), up(kVkMenu, u'8'), up('8', u'8')}, keys::kCtrlF8},
+      {"Alt 1, Alt released first", {alt, down('1', u'1', kLeftAlt), up(kVkMenu, u'1'), up('1', u'1')}, keys::kF1},
+      {"Alt 5, Alt released first", {alt, down('5', u'5', kLeftAlt), up(kVkMenu, u'5'), up('5', u'5')}, keys::kCtrlF5},
+      {"Alt 0, Alt released first", {alt, down('0', u'0', kLeftAlt), up(kVkMenu, u'0'), up('0', u'0')}, keys::kCtrlF10},
+      {"Alt 8 as Wine sends it", {alt, down('8', u'8', kLeftAlt), up('8', u'8', kLeftAlt), alt_up}, keys::kCtrlF8},
+      {"Alt + keypad 6, then A: no Alt code",
+       {alt, down(0x66, 0, kLeftAlt | kNumLock), down('A', u'a', kLeftAlt), up(kVkMenu, u'a')}, keys::extended(30)},
+      {"Alt + grey Right: no keypad digit",
+       {alt, down(0x27, 0, kLeftAlt | kEnhancedKey), up(kVkMenu, u'x')}, text_of(Key::right, keys::kAlt)},
+      {"an Alt code, then Alt 8 released first",
+       {alt, down(0x66, 0, kLeftAlt | kNumLock), down(0x65, 0, kLeftAlt | kNumLock), up(kVkMenu, u'A'), alt,
+        down('8', u'8', kLeftAlt), up(kVkMenu, u'8')},
+       "A" + keys::kCtrlF8},
+      {"keypad digits typed after Alt was let go",
+       {alt, down(0x66, 0, kLeftAlt | kNumLock), alt_up, down(0x66, u'6', kNumLock), up(kVkMenu, u'6')}, "6"},
+  };
+  for (const Case& c : cases) {
+    KeyMap map;
+    std::string text;
+    for (const KeyEvent& e : c.events) text += map.key_text(e);
+    EXPECT_EQ(text, c.text) << c.what;
   }
 }
 

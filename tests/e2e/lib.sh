@@ -37,8 +37,8 @@ new_server() {
   SOCK="$SOCK-x"
 }
 
-# Starts a shell command in a fresh 80 x 25 session (80 x $ROWS where ROWS is set), in $WORK or
-# the folder given second.
+# Starts a shell command in a fresh 80 x 25 session ($COLS x $ROWS where they are set), in $WORK
+# or the folder given second.
 # A small shell in the pane runs it, records the terminal modes before and after, and writes how
 # it ended to $EXITED ("N", or "signal N"), then lingers so the pane's flags can still be read.
 # Nothing waits on tmux to see the end: tmux 3.3a now and then never reaps a pane's process.
@@ -63,7 +63,7 @@ if [ \$st -gt 128 ]; then echo "signal \$((st - 128))"; else echo \$st; fi >"$EX
 mv "$EXITED.new" "$EXITED"
 exec sleep 600
 PANE
-  tmx new-session -d -s t -x 80 -y "${ROWS:-25}" -c "${2:-$WORK}" "sh $CTL/pane.$n.sh"
+  tmx new-session -d -s t -x "${COLS:-80}" -y "${ROWS:-25}" -c "${2:-$WORK}" "sh $CTL/pane.$n.sh"
   tmx set -g escape-time 0
   tmx set -g remain-on-exit on
   tmx set -g status off

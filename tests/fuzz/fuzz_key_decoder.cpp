@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_input.h"
 #include "terminal/key_decoder.h"
 
 namespace {
@@ -16,7 +17,7 @@ using nodeapp::KeyDecoder;
 KeyDecoder make_decoder(std::uint8_t flags) {
   KeyDecoder::Options options;
   options.verase = (flags & 1) ? 0x08 : 0x7f;
-  options.family = static_cast<nodeapp::KeyFamily>((flags >> 1) % 3);
+  options.family = static_cast<nodeapp::KeyFamily>((flags >> 1) % 4);
   options.charset = static_cast<nodeapp::Charset>((flags >> 3) % 4);
   options.mouse_reporting = (flags & 0x20) != 0;
   return KeyDecoder(options);
@@ -72,17 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // One read against reads split at places the input chooses. A CR and the LF after it are one
   // Enter only within one read (an LF in a later read is a key of its own), so no cut falls there.
   const std::vector<InputEvent> whole = decode(flags, {bytes});
-  std::vector<std::string_view> reads;
-  std::size_t start = 0;
-  unsigned state = split_seed | 1u;
-  for (std::size_t i = 1; i < bytes.size(); ++i) {
-    state = state * 1103515245u + 12345u;
-    if (((state >> 16) & 3u) == 0 && bytes[i - 1] != '\r') {
-      reads.push_back(bytes.substr(start, i - start));
-      start = i;
-    }
-  }
-  reads.push_back(bytes.substr(start));
+  const std::vector<std::string_view> reads = fuzz_input::split_reads(
+      bytes, split_seed, [](std::string_view b, std::size_t i) { return b[i - 1] != '\r'; });
   FUZZ_CHECK(same(whole, decode(flags, reads)));
   std::vector<std::string_view> singles;
   for (std::size_t i = 0; i < bytes.size(); ++i) {

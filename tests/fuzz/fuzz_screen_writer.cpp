@@ -20,9 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto family = (setup & 4) != 0    ? testing_support::TerminalFamily::linux_console
                      : (setup & 0x20) != 0 ? testing_support::TerminalFamily::screen
                      : (setup & 0x40) != 0 ? testing_support::TerminalFamily::vt420
+                     : (setup & 0x80) != 0 ? testing_support::TerminalFamily::ansi_bbs
                                            : testing_support::TerminalFamily::xterm;
   testing_support::set_family(options, family);
   options.charset = static_cast<Charset>((setup >> 3) % 4);
+  // A BBS client's line is code page 437 where the others would be Latin-9.
+  if (family == testing_support::TerminalFamily::ansi_bbs && options.charset == Charset::latin9)
+    options.charset = Charset::cp437;
   testing_support::MiniTerminal term(kScreenRows, kScreenCols);
   term.charset = options.charset;
   term.family = family;

@@ -75,9 +75,18 @@ TEST(CommandLine, ArgumentsToOutputAndStatus) {
       {{"--help", "-x"}, "", "nodeapp: unrecognized option '-x'\n" + kTry, 2},
       {{"--x", "--help"}, "", "nodeapp: unrecognized option '--x'\n" + kTry, 2},
       // An argument holding a control byte reaches the terminal quoted as the shell takes it.
+#ifdef _WIN32
+      {{"\x1b[31mA.APP"}, "",
+       "nodeapp: the form takes no operand \"`e[31mA.APP\" (to read a saved application: nodeapp --print FILE...)\n" +
+           kTry,
+       2},
+      {{"--x\x1b]0;t\a"}, "", "nodeapp: unrecognized option \"--x`e]0;t`a\"\n" + kTry, 2},
+      {{"--help", "a\nb"}, "", "nodeapp: '--help' takes no operand: \"a`nb\"\n" + kTry, 2},
+#else
       {{"\x1b[31mA.APP"}, "", no_operand("'$'\\033''[31mA.APP") + kTry, 2},
       {{"--x\x1b]0;t\a"}, "", "nodeapp: unrecognized option '--x'$'\\033'']0;t'$'\\a'\n" + kTry, 2},
       {{"--help", "a\nb"}, "", "nodeapp: '--help' takes no operand: 'a'$'\\n''b'\n" + kTry, 2},
+#endif
   };
   for (const Case& c : cases) {
     const std::string label = c.args.empty() ? "" : c.args[0] + " (" + std::to_string(c.args.size()) + ")";

@@ -27,10 +27,14 @@ enum class TerminalFamily {
   // xterm itself at its VT420 level, mintty, Windows Terminal: as xterm, and a rectangle is
   // filled (DECFRA) in every part of the current rendition.
   vt420,
+  // A door caller's BBS client (SyncTERM, NetRunner): SGR 1 brightens 30-37 and only SGR 0
+  // ends it (22 and 90-97 are errors); writing the last column wraps at once, so writing the
+  // bottom-right cell scrolls (an error); erases take the current colours.
+  ansi_bbs,
 };
 
 inline const TerminalFamily kFamilies[] = {TerminalFamily::xterm, TerminalFamily::screen, TerminalFamily::linux_console,
-                                           TerminalFamily::vt420};
+                                           TerminalFamily::vt420, TerminalFamily::ansi_bbs};
 
 // The writer's options for a family, as the platform sets them from TERM.
 inline void set_family(WriterOptions& options, TerminalFamily f) {
@@ -39,6 +43,7 @@ inline void set_family(WriterOptions& options, TerminalFamily f) {
   // The xterm families answer the platform's REP probe as having it; the others as not.
   options.repeat_character = f == TerminalFamily::xterm || f == TerminalFamily::vt420;
   options.rectangle_editing = f == TerminalFamily::vt420;
+  options.ansi_bbs = f == TerminalFamily::ansi_bbs;
 }
 
 inline const char* family_name(TerminalFamily f) {
@@ -47,6 +52,7 @@ inline const char* family_name(TerminalFamily f) {
     case TerminalFamily::screen: return "GNU screen";
     case TerminalFamily::linux_console: return "Linux console";
     case TerminalFamily::vt420: return "VT420 xterm";
+    case TerminalFamily::ansi_bbs: return "BBS client";
   }
   return "?";
 }
@@ -164,6 +170,11 @@ struct MiniTerminal {
         ++i;
         continue;
       }
+      if (charset == Charset::cp437) {
+        ++i;
+        put(b >= 0x80 ? cp437_to_unicode(b) : b);  // the PC's own glyphs
+        continue;
+      }
       if (charset != Charset::utf8) {
         ++i;
         if (b >= 0x80 && b <= 0x9f) {
@@ -214,11 +225,22 @@ struct MiniTerminal {
     }
     note_drawing(true);
     Glyph g{cp, fg, bg, bold, underline, reverse};
-    // The console shows bold as the bright colour.
-    if (family == TerminalFamily::linux_console && bold && fg >= 0 && fg < 8) g.fg = fg + 8, g.bold = false;
+    // The console and the BBS clients show bold as the bright colour.
+    if (bold_brightens() && bold && fg >= 0 && fg < 8) g.fg = fg + 8, g.bold = false;
     cells[static_cast<std::size_t>(row * cols + col)] = g;
     last_written = g;
-    if (col < cols - 1) ++col;  // no automatic wrap: the last column is overwritten
+    if (col < cols - 1) {
+      ++col;
+    } else if (family == TerminalFamily::ansi_bbs) {
+      // An immediate wrap: on the last row the screen scrolls.
+      if (row == rows - 1) error("the bottom-right cell written: the screen scrolls");
+      row = std::min(row + 1, rows - 1);
+      col = 0;
+    }  // elsewhere no automatic wrap: the last column is overwritten
+  }
+
+  bool bold_brightens() const {
+    return family == TerminalFamily::linux_console || family == TerminalFamily::ansi_bbs;
   }
 
   void note_drawing(bool typing) {
@@ -234,7 +256,7 @@ struct MiniTerminal {
   // An erased cell: a blank in the current background (bce), or in the default one; it keeps
   // the current foreground, in which the console draws the cursor over it (bold as bright).
   Glyph erased() const {
-    const bool bright = family == TerminalFamily::linux_console && bold && fg >= 0 && fg < 8;
+    const bool bright = bold_brightens() && bold && fg >= 0 && fg < 8;
     return Glyph{U' ', bright ? fg + 8 : fg, family == TerminalFamily::screen ? -1 : bg, false, false, false};
   }
 
@@ -275,6 +297,7 @@ struct MiniTerminal {
   }
 
   std::size_t escape(std::string_view bytes, std::size_t i) {
+    if (charset == Charset::cp437 && i + 1 < bytes.size() && bytes[i + 1] == '(') error("ESC ( in code page 437");
     if (charset != Charset::utf8 && i + 2 < bytes.size() && bytes[i + 1] == '(' &&
         (bytes[i + 2] == '0' || bytes[i + 2] == 'B')) {
       if (family != TerminalFamily::linux_console) g0_graphics = bytes[i + 2] == '0';
@@ -440,6 +463,7 @@ struct MiniTerminal {
       } else if (n == 7) {
         reverse = true;
       } else if (n == 22) {
+        if (family == TerminalFamily::ansi_bbs) error("SGR 22 on a BBS client, where only 0 ends bold");
         bold = false;
       } else if (n == 24) {
         underline = false;
@@ -451,6 +475,7 @@ struct MiniTerminal {
         fg = n - 90;
         bold = true;
       } else if (n >= 90 && n <= 97) {
+        if (family == TerminalFamily::ansi_bbs) error("SGR 90-97 on a BBS client");
         fg = n - 90 + 8;
       } else if (n >= 40 && n <= 47) {
         bg = n - 40;
@@ -499,6 +524,11 @@ inline char32_t single_line(char32_t cp) {
 // are ASCII ones and shades some visible character.
 inline bool shows(char32_t shown, char32_t want, Charset charset, bool dec_set = true) {
   if (charset == Charset::utf8 || shown == want) return shown == want;
+  // In code page 437 only the glyphs of the control codes need look-alikes.
+  if (charset == Charset::cp437) {
+    const int code = unicode_to_cp437(want);
+    return (code < 32 || code == 127) && shown > U' ' && shown < 0x7F;
+  }
   if (want == U' ' || want == 0xA0) return shown == U' ';
   const bool in_charset = charset == Charset::latin1 ? want <= 0xFF : want < 0x80;
   if (in_charset) return false;
@@ -535,11 +565,16 @@ inline bool cell_shown(const MiniTerminal& t, Cell cell, int r, int c, bool blin
 }
 
 // The first cell (row * 80 + col) of the 80 x 25 corner (80 x 24 on a terminal of 24 rows) that
-// does not show what the cells say; -1 when all do.
+// does not show what the cells say; -1 when all do. A BBS client's bottom-right cell, which is
+// never written there, is left out.
 inline int first_mismatch(const MiniTerminal& t, const std::array<Cell, kScreenCells>& cells, bool blink_visible,
                           ColourDepth depth) {
-  for (int r = 0; r < std::min(t.rows, kScreenRows); ++r) {
+  const int rows = std::min(t.rows, kScreenRows);
+  for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
+      if (t.family == TerminalFamily::ansi_bbs && t.rows == rows && t.cols == kScreenCols && r == rows - 1 &&
+          c == kScreenCols - 1)
+        continue;
       if (!cell_shown(t, cells[static_cast<std::size_t>(r * kScreenCols + c)], r, c, blink_visible, depth))
         return r * kScreenCols + c;
     }

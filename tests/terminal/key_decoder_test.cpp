@@ -84,6 +84,7 @@ KeyDecoder::Options family_options(std::string_view family) {
   KeyDecoder::Options o;
   if (family.starts_with("kitty")) o.family = KeyFamily::kitty;
   if (family.starts_with("Linux console")) o.family = KeyFamily::linux_console;
+  if (family.starts_with("SyncTERM")) o.family = KeyFamily::ansi_bbs, o.charset = Charset::cp437;
   return o;
 }
 
@@ -137,6 +138,24 @@ TEST(KeyDecoder, KeysOfEveryTerminalFamily) {
       {"xterm", E + "[27;5;100~", {Ctrl('d')}},  // modifyOtherKeys Ctrl D
       {"xterm", E + "O5P", {Ctrl(Key::f1)}},         // old xterm modifier in SS3
       {"xterm keypad", E + "Op" + E + "Ow" + E + "Ok" + E + "OM", {"0", "7", "+", keys::kEnter}},
+      {"SyncTERM", E + "[11~", {keys::kF1}},
+      {"SyncTERM", E + "[@", {keys::kIns}},
+      {"SyncTERM", E + "[H", {keys::kHome}},
+      {"SyncTERM", E + "[K", {keys::kEnd}},
+      {"SyncTERM", E + "[V", {keys::kPgUp}},
+      {"SyncTERM", E + "[U", {keys::kPgDn}},
+      {"SyncTERM", "\x08", {keys::kBackspace}},
+      {"SyncTERM", "\x7f", {keys::kDel}},
+      {"SyncTERM", E + "[15;5~", {keys::kCtrlF5}},
+      {"SyncTERM", E + "[19;5~", {keys::kCtrlF8}},
+      {"SyncTERM", E + "[21;5~", {keys::kCtrlF10}},
+      {"SyncTERM", E + "5", {keys::kCtrlF5}},  // Alt 5
+      {"SyncTERM", std::string("\r\0", 2), {keys::kEnter}},
+      {"SyncTERM", "\r\n", {keys::kEnter}},
+      {"SyncTERM", "\x81", {"\x81"}},  // code page 437 as it is: u with diaeresis
+      // Elsewhere these are st's Shift End, and no keys.
+      {"xterm", E + "[K", {Shift(Key::end)}},
+      {"xterm", E + "[V", {}},
       {"VTE", E + "OP", {keys::kF1}},
       {"VTE", E + "[H", {keys::kHome}},
       {"VTE", E + "[F", {keys::kEnd}},

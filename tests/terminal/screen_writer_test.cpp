@@ -259,7 +259,7 @@ TEST(ScreenWriter, RendersAttributesInEachColourDepth) {
 // control byte, and the terminal shows exactly the glyph and the colours.
 TEST(ScreenWriter, EveryCharacterInEveryAttributeIsSafeAndExact) {
   for (TerminalFamily family : kFamilies) {
-  for (Charset charset : {Charset::utf8, Charset::latin1, Charset::ascii}) {
+  for (Charset charset : {Charset::utf8, Charset::latin1, Charset::ascii, Charset::cp437}) {
     for (ColourDepth depth : kDepths) {
       for (bool phase : {true, false}) {
         SCOPED_TRACE(std::string(family_name(family)) + " " + depth_name(depth) + (phase ? " shown" : " hidden") +
@@ -290,7 +290,7 @@ TEST(ScreenWriter, RandomFramesKeepTheTerminalInStep) {
   auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   const std::uint8_t attrs[] = {0x07, 0x10, 0x1E, 0x70, 0x8E, 0x01, 0x00, 0x0F, 0x4C, 0x30, 0x87, 0x08};
   for (TerminalFamily family : kFamilies) {
-  for (Charset charset : {Charset::utf8, Charset::latin1, Charset::ascii}) {
+  for (Charset charset : {Charset::utf8, Charset::latin1, Charset::ascii, Charset::cp437}) {
     for (ColourDepth depth : kDepths) {
       SCOPED_TRACE(std::string(family_name(family)) + " " + depth_name(depth) + " charset " +
                    std::to_string(static_cast<int>(charset)));
@@ -575,6 +575,33 @@ TEST(ScreenWriter, TwentyFourRowsShowAllButTheLastRowWithTheSameBytes) {
   }
 }
 
+// A door caller's BBS client on a line of code page 437: the frame's lines and the letters go as
+// the PC's own bytes, bright colours as SGR 1 with 30-37 and back only through SGR 0, and the
+// bottom-right cell is never written, whatever row 25 holds.
+TEST(ScreenWriter, BbsClientGetsThePcsBytesAndItsColours) {
+  Rig rig = form_opened_on(TerminalFamily::ansi_bbs, Charset::cp437);
+  EXPECT_EQ(rig.term.cp(1, 2), std::uint32_t{0x2554});  // the frame's corner, CP437 0xC9
+  EXPECT_EQ(rig.term.at(1, 25).fg, expected_colour(11, ColourDepth::ansi16));  // the title, bright cyan
+  rig.put(3, 15, "M\x81LLER", 0x1F);  // u with diaeresis, 0x81
+  rig.cursor = CursorState{3, 21, true, 6, 7};
+  const std::string typed = rig.frame();
+  EXPECT_NE(typed.find("M\x81LLER"), std::string::npos) << testing::PrintToString(typed);
+  EXPECT_NE(typed.find(";1m"), std::string::npos) << testing::PrintToString(typed);  // bold for bright
+  rig.expect_shown();
+  rig.put(3, 15, "J", 0x17);  // bright white to grey: only a reset ends the bold
+  rig.cursor.col = 16;
+  const std::string grey = rig.frame();
+  EXPECT_NE(grey.find("\x1b[0;37;44m"), std::string::npos) << testing::PrintToString(grey);
+  rig.expect_shown();
+  // Row 25 written to its end: the last cell is left out, and the screen never scrolls.
+  rig.put(24, 0, std::string(80, 'x'), 0x1E);
+  const std::string last_row = rig.frame();
+  EXPECT_EQ(std::count(last_row.begin(), last_row.end(), 'x'), 79) << testing::PrintToString(last_row);
+  rig.expect_shown();
+  for (const char* sent : {"\x1b(", "\x1b[22", "\x1b[9", "\xe2\x95"})
+    EXPECT_EQ((typed + grey + last_row).find(sent), std::string::npos) << sent;
+}
+
 // On the console SGR 90-97 also turn bold on and 30-37 leave it on: after the bright cyan title
 // the frame would show bright cyan, and the labels after the bright hints white.
 TEST(ScreenWriter, ConsoleShowsTheFormInItsOwnColours) {
@@ -810,6 +837,10 @@ TEST(ScreenWriter, AScreenClearedToOneColourIsOneErase) {
     if (family == TerminalFamily::screen) {
       EXPECT_GT(first.size(), 2000u);  // every blue cell written
       EXPECT_GT(cleared.size(), 2000u);
+    } else if (family == TerminalFamily::ansi_bbs) {
+      // The cursor, which may be seen though hidden, stays where the program left it.
+      EXPECT_EQ(first, "\x1b[?25l\x1b[0;44m\x1b[2J\x1b[H");
+      EXPECT_EQ(cleared, "\x1b[40m\x1b[2J");
     } else if (family != TerminalFamily::linux_console) {
       EXPECT_EQ(first, "\x1b[?25l\x1b[0;44m\x1b[2J");
       EXPECT_EQ(cleared, "\x1b[40m\x1b[2J");

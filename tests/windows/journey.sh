@@ -3,6 +3,9 @@
 # events. An application loaded with Ctrl F5 and cleared with Ctrl F8, a whole one typed with the
 # editing keys, the help opened and closed, saved with Ctrl F10; the file must be byte for byte
 # the one the Linux build saves from the same keys.
+# The Windows build runs in a folder whose name is not ASCII, and names its file at the end in
+# the console as it is. Before, both programs start in a window too small for the screen: the
+# console's notice must be the terminal's, broken at the same blanks.
 # Usage: journey.sh NODEAPP.EXE LINUX-NODEAPP (WINEPREFIX and WINEDEBUG from the environment).
 . "$(dirname "$0")/../e2e/lib.sh"
 
@@ -82,21 +85,44 @@ type_application() {
   [ "$status" = 0 ] || fail "exit status $status"
 }
 
-mkdir "$WORK/linux" "$WORK/windows"
+windows_dir="$WORK/Müller dir"
+mkdir "$WORK/linux" "$windows_dir"
 write_app ALPHA.APP "ALICE ALPHA" "1-555-555-0101" "ALICE BBS"
-cp "$WORK/ALPHA.APP" "$WORK/linux/" && mv "$WORK/ALPHA.APP" "$WORK/windows/"
+cp "$WORK/ALPHA.APP" "$WORK/linux/" && mv "$WORK/ALPHA.APP" "$windows_dir/"
+# The size notice, in a window of 50 x 20; Esc ends the program there.
+COLS=50 ROWS=20 start "\"$LINUX\"" "$WORK/linux"
+wait_for "nodeapp"
+linux_notice=$(screen_text)
+keys Escape
+[ "$(wait_exit)" = 1 ] || fail "Esc at the notice did not end the Linux build with status 1"
+new_server
+COLS=50 ROWS=20 start "wine \"$BIN\"" "$windows_dir"
+for i in $(seq 1 3000); do
+  [ "$(screen_text)" = "$linux_notice" ] && break
+  sleep 0.1
+done
+[ "$(screen_text)" = "$linux_notice" ] || fail "the console's notice is not the terminal's:
+$linux_notice"
+keys Escape
+[ "$(wait_exit)" = 1 ] || fail "Esc at the notice did not end the Windows build with status 1"
+new_server
+
 start "\"$LINUX\"" "$WORK/linux"
 wait_first_screen
 type_application
 new_server
 
-start "wine \"$BIN\"" "$WORK/windows"
+start "wine \"$BIN\"" "$windows_dir"
 wait_first_screen
 type_application
 check_restored
+# The message about the save, in the console the program was started in.
+# The path holds a blank: in double quotes, as cmd and PowerShell read it.
+screen_text | grep -qF 'nodeapp: saved "Z:' || fail "no message about the save"
+screen_text | grep -qF "\\Müller dir\\JHN1993.APP\"" || fail "the folder's name is not shown as it is"
 
 linux_files=$(cd "$WORK/linux" && ls)
-windows_files=$(cd "$WORK/windows" && ls)
+windows_files=$(cd "$windows_dir" && ls)
 saved=$WORK/linux/JHN1993.APP
 [ -f "$saved" ] || fail "the Linux build saved no JHN1993.APP: $linux_files"
 [ "$linux_files" = "$windows_files" ] || fail "files differ: Linux '$linux_files', Windows '$windows_files'"
@@ -105,6 +131,6 @@ grep -q "VardNet 9:99/1" "$saved" || fail "the last field was not saved"
 grep -q "^Maximus 2.01" "$saved" || fail "Ctrl Backspace did not erase the field: $(grep -A1 SOFTWARE "$saved")"
 grep -q "^JHN SMIH" "$saved" || fail "the name was not edited as typed: $(sed -n 2p "$saved")"
 for f in $linux_files; do
-  cmp "$WORK/linux/$f" "$WORK/windows/$f" || { cat -A "$WORK/windows/$f" >&2; fail "$f differs"; }
+  cmp "$WORK/linux/$f" "$windows_dir/$f" || { cat -A "$windows_dir/$f" >&2; fail "$f differs"; }
 done
 echo "windows journey: ok"
