@@ -1,7 +1,9 @@
 #pragma once
 // Applications read without the form, for the network's coordinator: listed as text, exported
 // as JSON or CSV, or checked for what needs a second look. Files are named by their host paths;
-// each is written out as soon as it is read, so memory stays flat however many there are.
+// each is written out as soon as it is read, so memory stays flat however many there are. The
+// reader is report_reader.cpp; each report is a file of its own: report_print.cpp,
+// report_json.cpp, report_csv.cpp, report_check.cpp (its rules in check_rules.cpp).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -52,7 +54,8 @@ std::string application_json(const ApplicationRecord& app);
 std::string csv_header();
 std::string application_csv(const ApplicationRecord& app);
 
-// What --check looks for; each problem names its rule by the key.
+// What --check looks for; each problem names its rule by the key. Each rule is a row of the
+// table in check_rules.h, which tests it and makes its message, in this order.
 enum class CheckRule {
   missing,       // a required answer is not given
   too_long,      // longer than the field
