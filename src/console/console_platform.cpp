@@ -240,7 +240,7 @@ void ConsolePlatform::delay_units(int n) {
 }
 
 void ConsolePlatform::present_notice() {
-  if (!painted_ && !shown_.empty() && shown_[0] == 0) return;  // shown already
+  if (notice_rows_ == rows_ && notice_cols_ == cols_) return;  // shown already, for this size
   // The notice alone on a cleared buffer, without a cursor.
   const DWORD cells = static_cast<DWORD>(rows_) * static_cast<DWORD>(cols_);
   DWORD done = 0;
@@ -257,7 +257,8 @@ void ConsolePlatform::present_notice() {
   SetConsoleCursorInfo(h_->screen, &hidden);
   cursor_known_ = false;
   painted_ = false;
-  shown_.assign(1, 0);
+  notice_rows_ = rows_;
+  notice_cols_ = cols_;
 }
 
 void ConsolePlatform::present() {
@@ -267,13 +268,15 @@ void ConsolePlatform::present() {
     return;
   }
   if (!painted_) shown_.assign(kScreenCells, 0xFFFFFFFF);
+  notice_rows_ = notice_cols_ = 0;
 
   const bool blink_visible = (now_us() / kBlinkHalfPeriodUs) % 2 == 0;
   std::vector<CHAR_INFO> rows(kScreenCells);
   int first = -1;
   int last = -1;
   bool blinks = false;
-  for (int r = 0; r < kScreenRows; ++r) {
+  // A window of 24 rows shows the first 24; row 25 is never written.
+  for (int r = 0; r < shown_rows(); ++r) {
     bool changed = false;
     for (int c = 0; c < kScreenCols; ++c) {
       const std::size_t i = static_cast<std::size_t>(r * kScreenCols + c);
@@ -304,7 +307,8 @@ void ConsolePlatform::present() {
   }
   if (!cursor_known_ || !(cursor == shown_cursor_)) {
     if (cursor.visible) {
-      SetConsoleCursorPosition(h_->screen, COORD{static_cast<SHORT>(cursor.col), static_cast<SHORT>(cursor.row)});
+      const int row = cursor.row < shown_rows() ? cursor.row : shown_rows() - 1;
+      SetConsoleCursorPosition(h_->screen, COORD{static_cast<SHORT>(cursor.col), static_cast<SHORT>(row)});
     }
     const CONSOLE_CURSOR_INFO info{static_cast<DWORD>(console::cursor_percent(cursor)), cursor.visible ? TRUE : FALSE};
     SetConsoleCursorInfo(h_->screen, &info);

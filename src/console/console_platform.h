@@ -58,6 +58,7 @@ class ConsolePlatform final : public PolledPlatform {
   MouseState mouse_state() override;
   Dos& dos() override { return dos_; }
   bool streams_redirected() const override;
+  int shown_rows() const override { return rows_ < kScreenRows ? rows_ : kScreenRows; }
 
  private:
   friend std::unique_ptr<ConsolePlatform> open_console_platform(std::string& error);
@@ -71,7 +72,8 @@ class ConsolePlatform final : public PolledPlatform {
   void wait(std::int64_t deadline_us, bool for_input) override;
   // Reads the window's size; a change means everything is drawn again.
   void follow_resize();
-  bool screen_hidden() const { return rows_ < kScreenRows || cols_ < kScreenCols; }
+  // A window of 24 rows shows rows 1 to 24; a smaller one the size notice.
+  bool screen_hidden() const { return rows_ < kFewestShownRows || cols_ < kScreenCols; }
   // Shows the size notice in place of the screen, unless it is shown already.
   void present_notice();
 
@@ -84,6 +86,8 @@ class ConsolePlatform final : public PolledPlatform {
   int rows_ = kScreenRows;
   int cols_ = kScreenCols;
   bool painted_ = false;    // shown_ holds what the buffer shows
+  int notice_rows_ = 0;     // the size the notice was drawn for; 0 when it is not shown
+  int notice_cols_ = 0;
   bool blinking_ = false;   // some cell looks different in the two blink phases
   std::vector<std::uint32_t> shown_;  // per cell: the character and attribute shown
   CursorState shown_cursor_{};

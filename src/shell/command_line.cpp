@@ -253,8 +253,8 @@ CommandLineOutcome door_options(std::span<const std::string> args, std::ostream&
     std::string_view value;
     if (!option->value_name.empty()) {
       if (i + 1 == args.size())
-        return ended(usage_error(err, "'" + std::string(option->name) + "' needs a " +
-                                               std::string(option->value_name)));
+        return ended(usage_error(err, "'" + std::string(option->name) + "' needs a value: " +
+                                          std::string(option->name) + " " + std::string(option->value_name)));
       value = args[++i];
     }
     if (!option->take(value, door))

@@ -98,13 +98,75 @@ TEST(CommandLine, ArgumentsToOutputAndStatus) {
   }
 }
 
+// The door's options, in any order: the form runs, as a door.
+TEST(CommandLine, DoorOptionsRunTheFormAsADoor) {
+  CommandLineRun r = run({"--door", "DOOR32.SYS"});
+  ASSERT_TRUE(r.outcome.run_form);
+  ASSERT_TRUE(r.outcome.door);
+  EXPECT_EQ(r.outcome.door->drop_file, "DOOR32.SYS");
+  EXPECT_EQ(r.outcome.door->socket_fd, -1);
+  EXPECT_EQ(r.outcome.door->save_dir, ".");
+  EXPECT_EQ(r.outcome.door->idle_minutes, 5);
+  EXPECT_FALSE(r.outcome.door->charset);
+  EXPECT_FALSE(r.outcome.door->local);
+
+  r = run({"--save-dir", "incoming", "--charset", "CP437", "--node", "3", "--idle", "0", "--socket", "7",
+           "--door", "/bbs/node3/door32.sys"});
+  ASSERT_TRUE(r.outcome.door);
+  EXPECT_EQ(r.out + r.err, "");
+  EXPECT_EQ(r.outcome.door->drop_file, "/bbs/node3/door32.sys");
+  EXPECT_EQ(r.outcome.door->save_dir, "incoming");
+  EXPECT_EQ(r.outcome.door->charset, Charset::cp437);
+  EXPECT_EQ(r.outcome.door->node, 3);
+  EXPECT_EQ(r.outcome.door->idle_minutes, 0);
+  EXPECT_EQ(r.outcome.door->socket_fd, 7);
+
+  r = run({"--local"});
+  ASSERT_TRUE(r.outcome.door);
+  EXPECT_TRUE(r.outcome.door->local);
+  for (const char* charset : {"utf-8", "UTF8", "ascii"}) {
+    r = run({"--local", "--charset", charset});
+    EXPECT_TRUE(r.outcome.door) << charset;
+  }
+}
+
+TEST(CommandLine, DoorOptionsRefuseWhatTheyDoNotTake) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--node", "3"}, "nodeapp: the door's options need '--door FILE', or '--local' to try it at the console\n"},
+      {{"--door"}, "nodeapp: '--door' needs a value: --door FILE\n"},
+      {{"--door", "D", "--node"}, "nodeapp: '--node' needs a value: --node N\n"},
+      {{"--door", "D", "--node", "x"}, "nodeapp: '--node' does not take 'x'\n"},
+      {{"--door", "D", "--node", "70000"}, "nodeapp: '--node' does not take '70000'\n"},
+      {{"--door", "D", "--idle", "-1"}, "nodeapp: '--idle' does not take '-1'\n"},
+      {{"--door", "D", "--socket", "3x"}, "nodeapp: '--socket' does not take '3x'\n"},
+      {{"--door", "D", "--charset", "latin1"}, "nodeapp: '--charset' does not take 'latin1'\n"},
+      {{"--door", ""}, "nodeapp: '--door' does not take ''\n"},
+      {{"--door", "D", "--door", "E"}, "nodeapp: '--door' given twice\n"},
+      {{"--door", "D", "--print", "A.APP"}, "nodeapp: '--print' cannot be given with the door's options\n"},
+      {{"--door", "D", "--x"}, "nodeapp: unrecognized option '--x'\n"},
+      {{"--door", "D", "A.APP"}, "nodeapp: the door takes no operand 'A.APP'\n"},
+      {{"--local", "--socket", "3"}, "nodeapp: '--local' and '--socket' cannot be given together\n"},
+  };
+  for (const Case& c : cases) {
+    const CommandLineRun r = run(c.args);
+    EXPECT_FALSE(r.outcome.run_form) << c.err;
+    EXPECT_EQ(r.outcome.status, 2) << c.err;
+    EXPECT_EQ(r.err, c.err + kTry);
+  }
+}
+
 // The options the program takes: each one is recognised, and the help names it.
-const char* const kOptionNames[] = {"--help", "--version", "--print", "--json", "--csv", "--check"};
+const char* const kOptionNames[] = {"--help", "--version", "--print", "--json", "--csv", "--check", "--door",
+                                    "--socket", "--charset", "--save-dir", "--node", "--idle", "--local"};
 
 TEST(CommandLine, HelpNamesTheOptionsKeysFilesAndEnvironment) {
   const std::string help = help_text();
   for (const char* option : kOptionNames) {
-    EXPECT_EQ(run({option}).err.find("unrecognized"), std::string::npos) << option;
+    EXPECT_EQ(run({option, "x"}).err.find("unrecognized"), std::string::npos) << option;
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   for (const char* word : {"Usage: nodeapp", "F1", "Ctrl F5", "Ctrl F8", "Ctrl F10", "Alt 0",

@@ -321,6 +321,66 @@ TEST_F(RealPlatformOnPty, TwentyFourRowsShowTheScreenAndTakeKeys) {
   EXPECT_EQ(pc->read_key(), "n");
 }
 
+// A door session's limits end the run with their own status, each after a warning on the
+// bottom row; keys keep the idle time from running out.
+TEST_F(RealPlatformOnPty, SessionLimitsEndTheRunAfterAWarning) {
+  struct Case {
+    SessionLimits limits;
+    int status;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {{.idle_us = 300'000, .time_left_us = -1, .warning_us = 200'000}, kIdleStatus, "Still there? This session ends in"},
+      {{.idle_us = -1, .time_left_us = 300'000, .warning_us = 200'000}, kTimeUpStatus, "Your time is nearly up"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    auto pc = open();
+    ASSERT_TRUE(pc);
+    pc->set_limits(c.limits);
+    int status = -1;
+    try {
+      for (;;) pc->wait_input();
+    } catch (const EndRequest& end) {
+      status = end.status;
+    }
+    EXPECT_EQ(status, c.status);
+    EXPECT_NE(pty.read_until(c.warning).find(c.warning), std::string::npos);
+    pc->restore();
+    pty.read_until("\x1b[?1049l");
+  }
+}
+
+TEST_F(RealPlatformOnPty, KeysKeepTheIdleTimeFromRunningOut) {
+  auto pc = open();
+  ASSERT_TRUE(pc);
+  pc->set_limits({.idle_us = 2'000'000, .time_left_us = -1, .warning_us = 500'000});
+  // A key every 0.1 s for 3 s, far more than the idle time: the run goes on.
+  for (int i = 0; i < 30; ++i) {
+    pty.type("x");
+    ::usleep(100'000);
+    while (pc->key_waiting()) EXPECT_EQ(pc->read_key(), "x");
+  }
+  int status = -1;
+  try {
+    for (;;) pc->wait_input();
+  } catch (const EndRequest& end) {
+    status = end.status;
+  }
+  EXPECT_EQ(status, kIdleStatus);
+}
+
+// A door's pty that the system left without a size (0 x 0) is taken as 80 x 25.
+TEST_F(RealPlatformOnPty, NoSizeIsTakenAsTheScreensOwn) {
+  pty.set_size(0, 0);
+  auto pc = open();
+  ASSERT_TRUE(pc);
+  EXPECT_EQ(pc->shown_rows(), 25);
+  pc->video.fill(make_cell('z', 0x07));
+  pc->present();
+  EXPECT_EQ(pty.read_until(std::string(80, 'z')).find("needs a terminal"), std::string::npos);
+}
+
 TEST_F(RealPlatformOnPty, KeysTypedBehindTheSizeNoticeAreNotTaken) {
   auto pc = open();
   ASSERT_TRUE(pc);

@@ -3,8 +3,8 @@
 # events. An application loaded with Ctrl F5 and cleared with Ctrl F8, a whole one typed with the
 # editing keys, the help opened and closed, saved with Ctrl F10; the file must be byte for byte
 # the one the Linux build saves from the same keys.
-# The Windows build runs in a folder whose name is not ASCII, and names its file at the end in
-# the console as it is. Before, both programs start in a window too small for the screen: the
+# The Windows build runs in a window of 80 x 24 and in a folder whose name is not ASCII, and
+# names its file at the end in the console as it is. Before, both programs start in a window too small for the screen: the
 # console's notice must be the terminal's, broken at the same blanks.
 # Usage: journey.sh NODEAPP.EXE LINUX-NODEAPP (WINEPREFIX and WINEDEBUG from the environment).
 . "$(dirname "$0")/../e2e/lib.sh"
@@ -112,7 +112,8 @@ wait_first_screen
 type_application
 new_server
 
-start "wine \"$BIN\"" "$windows_dir"
+# In a window of 80 x 24, where the console shows rows 1 to 24 of the screen.
+ROWS=24 start "wine \"$BIN\"" "$windows_dir"
 wait_first_screen
 type_application
 check_restored
