@@ -302,3 +302,18 @@ check_whole_application() {
     "***** OTHER ADDRESS: *****" "99:99/0" >"$CTL/expected"
   cmp -s "$CTL/expected" "$1" || { diff <(cat -A "$CTL/expected") <(cat -A "$1") >&2; fail "saved file differs"; }
 }
+
+# A DOOR.SYS for John Smith of Halifax, as a BBS writes it (52 lines, CR LF; the sysop's lines
+# name someone else); his time left is given second, in minutes.
+write_door_sys() {
+  local n
+  {
+    printf '%s\r\n' COM0: 38400 8 3 38400 Y Y Y Y "John Smith" "Halifax, NS" "902 555-0147" \
+      "902 555-0199" SECRET 30 12 01/01/27 1800 "$2" GR 25 N "" 01/01/28 12 Y 0 0 0 0 01/01/27 \
+      0 0 0 0 "Pat Q. Doe" JOHNNY 14:00 Y N Y 7 0 01/01/27 14:00 14:00 32768 0 0 0 "" 0 0
+    for n in 1 2; do printf '\r\n'; done
+  } >"$1"
+}
+
+# The session folders a door made in the incoming folder $1 since $CTL/before was made.
+session_folders() { find "$1" -mindepth 1 -maxdepth 1 -type d -name "2*" -newer "$CTL/before" | sort; }
