@@ -294,16 +294,21 @@ TEST_F(RealPlatformOnPty, ResizeShowsTheNoticeAndThenTheWholeScreen) {
   EXPECT_NE(again.find("\x1b[2J"), std::string::npos);
 }
 
+// The platform shows `rows` rows of the screen, and the screen goes out, not the size notice.
+void expect_screen_shown(RealPlatform& pc, Pty& pty, int rows) {
+  EXPECT_EQ(pc.shown_rows(), rows);
+  pc.video.fill(make_cell('z', 0x07));
+  pc.present();
+  EXPECT_EQ(pty.read_until(std::string(80, 'z')).find("needs a terminal"), std::string::npos);
+}
+
 // 80 x 24, the size most terminals open at, shows rows 1 to 24 and takes keys; it shows them
 // again after a resize from 25 rows.
 TEST_F(RealPlatformOnPty, TwentyFourRowsShowTheScreenAndTakeKeys) {
   pty.set_size(24, 80);
   auto pc = open();
   ASSERT_TRUE(pc);
-  EXPECT_EQ(pc->shown_rows(), 24);
-  pc->video.fill(make_cell('z', 0x07));
-  pc->present();
-  EXPECT_EQ(pty.read_until(std::string(80, 'z')).find("needs a terminal"), std::string::npos);
+  expect_screen_shown(*pc, pty, 24);
   pty.type("y");
   pc->wait_input();
   EXPECT_EQ(pc->read_key(), "y");
@@ -375,10 +380,7 @@ TEST_F(RealPlatformOnPty, NoSizeIsTakenAsTheScreensOwn) {
   pty.set_size(0, 0);
   auto pc = open();
   ASSERT_TRUE(pc);
-  EXPECT_EQ(pc->shown_rows(), 25);
-  pc->video.fill(make_cell('z', 0x07));
-  pc->present();
-  EXPECT_EQ(pty.read_until(std::string(80, 'z')).find("needs a terminal"), std::string::npos);
+  expect_screen_shown(*pc, pty, 25);
 }
 
 TEST_F(RealPlatformOnPty, KeysTypedBehindTheSizeNoticeAreNotTaken) {
