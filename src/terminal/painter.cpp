@@ -35,8 +35,11 @@ FamilyRules family_rules(const WriterOptions& options) {
   rules.line_graphics = !options.linux_console;
   rules.cursor_seen_hidden = options.linux_console;
   rules.console_cursor_shape = options.linux_console;
-  // A BBS client: ANSI-BBS colours, an immediate wrap, a cursor that may show though hidden.
+  // A BBS client: ANSI-BBS colours, an immediate wrap, a cursor that may show though hidden,
+  // and on an ASCII line no line-drawing set it may lack.
   if (options.ansi_bbs) {
+    rules.line_graphics = false;
+    rules.resets_g0 = false;
     rules.bright_by_bold = options.colour == ColourDepth::ansi16;
     rules.last_cell_wraps = true;
     rules.cursor_seen_hidden = true;

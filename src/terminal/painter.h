@@ -28,6 +28,9 @@ struct FamilyRules {
   // terminal as large as the screen is never written (it would scroll the screen).
   bool last_cell_wraps = false;
   bool line_graphics = true;         // outside UTF-8, lines and corners through ESC ( 0
+  // Outside UTF-8 G0 is set to ASCII (ESC ( B) when the screen is drawn anew, as whatever ran
+  // before may have left another set there; a BBS client is sent no charset switch at all.
+  bool resets_g0 = true;
   bool cursor_seen_hidden = false;   // a hidden cursor may still be seen, where it was left
   bool console_cursor_shape = false; // the shape by CSI ? n c rather than DECSCUSR
   bool repeat = false;               // REP repeats the character before

@@ -134,7 +134,7 @@ void clear_for_repaint(const Wanted& w, const FrameInput& frame, TerminalView& v
   const std::optional<Look> base = w.exact_size ? most_common_erasable(w, painter) : std::nullopt;
   const Rendition sgr = base ? merged(Rendition{}, base->style) : Rendition{};
   out += "\x1b[" + sgr_params_from_reset(sgr, rules.colour) + "m\x1b[2J";
-  if (rules.charset != Charset::utf8 && rules.charset != Charset::cp437) out += kAsciiSet;
+  if (rules.charset != Charset::utf8 && rules.charset != Charset::cp437 && rules.resets_g0) out += kAsciiSet;
   view.dec_graphics = false;
   view.painted = true;
   view.notice = false;

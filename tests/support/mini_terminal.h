@@ -297,7 +297,8 @@ struct MiniTerminal {
   }
 
   std::size_t escape(std::string_view bytes, std::size_t i) {
-    if (charset == Charset::cp437 && i + 1 < bytes.size() && bytes[i + 1] == '(') error("ESC ( in code page 437");
+    if ((charset == Charset::cp437 || family == TerminalFamily::ansi_bbs) && i + 1 < bytes.size() && bytes[i + 1] == '(')
+      error("ESC ( to a BBS client or in code page 437");
     if (charset != Charset::utf8 && i + 2 < bytes.size() && bytes[i + 1] == '(' &&
         (bytes[i + 2] == '0' || bytes[i + 2] == 'B')) {
       if (family != TerminalFamily::linux_console) g0_graphics = bytes[i + 2] == '0';
@@ -546,7 +547,7 @@ inline bool cell_shown(const MiniTerminal& t, Cell cell, int r, int c, bool blin
   const std::uint8_t a = cell_attr(cell);
   const bool hidden = (a & 0x80) && !blink_visible;
   const auto& g = t.at(r, c);
-  const bool dec_set = t.family != TerminalFamily::linux_console;
+  const bool dec_set = t.family != TerminalFamily::linux_console && t.family != TerminalFamily::ansi_bbs;
   if (depth == ColourDepth::monochrome) {
     const int fg = a & 7, bg = (a >> 4) & 7;
     const bool invisible = fg == 0 && bg == 0;
