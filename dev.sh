@@ -7,6 +7,8 @@ cd "$(dirname "$0")"
 
 what=${1:-run}
 BUILD=${BUILD:-build}
+# Absolute, so that it names the same folder from inside it (the tests run there).
+case "$BUILD" in /*) ;; *) BUILD=$PWD/$BUILD ;; esac
 CMAKE_FLAGS=${CMAKE_FLAGS:-}
 
 # What building and running takes; the tests need GoogleTest and, for the end-to-end journeys,
@@ -50,8 +52,8 @@ give_build_to_owner() {
 check_build_folder() {
   [ -e "$BUILD" ] || return 0
   if [ ! -w "$BUILD" ] || { [ -e "$BUILD/CMakeCache.txt" ] && [ ! -w "$BUILD/CMakeCache.txt" ]; }; then
-    echo "dev.sh: $PWD/$BUILD belongs to $(stat -c %U "$BUILD"), not to $(id -un): remove it as that user" >&2
-    echo "  (su -c 'rm -rf $PWD/$BUILD'), or set BUILD to another folder." >&2
+    echo "dev.sh: $BUILD belongs to $(stat -c %U "$BUILD"), not to $(id -un): remove it as that user" >&2
+    echo "  (su -c 'rm -rf $BUILD'), or set BUILD to another folder." >&2
     exit 1
   fi
 }
