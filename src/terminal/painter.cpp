@@ -41,6 +41,7 @@ FamilyRules family_rules(const WriterOptions& options) {
     rules.line_graphics = false;
     rules.resets_g0 = false;
     rules.bright_by_bold = options.colour == ColourDepth::ansi16;
+    rules.attributes_end_by_reset = true;
     rules.last_cell_wraps = true;
     rules.cursor_seen_hidden = true;
     rules.erase_takes_foreground = true;
@@ -67,7 +68,10 @@ std::string Painter::style_bytes(const Rendition& want) const {
   const Rendition next = merged(*view_.sgr, want);
   if (next == *view_.sgr) return {};
   const std::string reset = sgr_params_from_reset(next, rules_.colour);
-  if (rules_.bright_by_bold && view_.sgr->bold == 1 && next.bold == 0) return "\x1b[" + reset + "m";
+  const Rendition& now = *view_.sgr;
+  const bool ends_one = (now.bold == 1 && next.bold == 0) || (now.underline == 1 && next.underline == 0) ||
+                        (now.reverse == 1 && next.reverse == 0);
+  if (rules_.attributes_end_by_reset && ends_one) return "\x1b[" + reset + "m";
   const std::string step = sgr_params_between(*view_.sgr, next, rules_.colour, rules_.bright_sets_bold);
   return "\x1b[" + (step.size() <= reset.size() ? step : reset) + "m";
 }

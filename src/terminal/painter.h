@@ -22,8 +22,10 @@ struct FamilyRules {
   // keep theirs.
   bool cursor_in_cell_foreground = false;
   bool bright_sets_bold = false;     // SGR 90-97 turn bold on and 30-37 leave it on
-  // Bright foregrounds go as SGR 1 with 30-37, and only SGR 0 ends the bold (ANSI-BBS).
+  // Bright foregrounds go as SGR 1 with 30-37 (ANSI-BBS).
   bool bright_by_bold = false;
+  // Only SGR 0 ends bold, underline and reverse: the BBS clients need not know 22, 24 and 27.
+  bool attributes_end_by_reset = false;
   // Writing the last column moves on to the next row at once, so the bottom-right cell of a
   // terminal as large as the screen is never written (it would scroll the screen).
   bool last_cell_wraps = false;

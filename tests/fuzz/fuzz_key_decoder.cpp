@@ -70,15 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t split_seed = data[1];
   const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
 
-  // One read against reads split at places the input chooses. A CR and the LF after it are one
-  // Enter only within one read (an LF in a later read is a key of its own), so no cut falls there.
+  // One read against reads split at places the input chooses. A CR and the LF (or, from a BBS
+  // client, the NUL) after it are one Enter only within one read (in a later read it is a key of
+  // its own), so no cut falls there.
   const std::vector<InputEvent> whole = decode(flags, {bytes});
   const std::vector<std::string_view> reads = fuzz_input::split_reads(
       bytes, split_seed, [](std::string_view b, std::size_t i) { return b[i - 1] != '\r'; });
   FUZZ_CHECK(same(whole, decode(flags, reads)));
   std::vector<std::string_view> singles;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const bool cr_lf = i + 1 < bytes.size() && bytes[i] == '\r' && bytes[i + 1] == '\n';
+    const bool cr_lf = i + 1 < bytes.size() && bytes[i] == '\r' && (bytes[i + 1] == '\n' || bytes[i + 1] == '\0');
     singles.push_back(bytes.substr(i, cr_lf ? 2 : 1));
     if (cr_lf) ++i;
   }

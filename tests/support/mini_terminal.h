@@ -28,7 +28,7 @@ enum class TerminalFamily {
   // filled (DECFRA) in every part of the current rendition.
   vt420,
   // A door caller's BBS client (SyncTERM, NetRunner): SGR 1 brightens 30-37 and only SGR 0
-  // ends it (22 and 90-97 are errors); writing the last column wraps at once, so writing the
+  // ends it, or underline and reverse (22, 24, 27 and 90-97 are errors); writing the last column wraps at once, so writing the
   // bottom-right cell scrolls (an error); erases take the current colours.
   ansi_bbs,
 };
@@ -467,8 +467,10 @@ struct MiniTerminal {
         if (family == TerminalFamily::ansi_bbs) error("SGR 22 on a BBS client, where only 0 ends bold");
         bold = false;
       } else if (n == 24) {
+        if (family == TerminalFamily::ansi_bbs) error("SGR 24 on a BBS client, where only 0 ends underline");
         underline = false;
       } else if (n == 27) {
+        if (family == TerminalFamily::ansi_bbs) error("SGR 27 on a BBS client, where only 0 ends reverse");
         reverse = false;
       } else if (n >= 30 && n <= 37) {
         fg = n - 30;
