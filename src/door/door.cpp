@@ -10,7 +10,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -28,15 +27,24 @@ namespace {
 constexpr std::size_t kDropFileMaxBytes = 64 * 1024;
 constexpr std::int64_t kUsPerMinute = 60'000'000;
 
+// The drop file's bytes, up to the most any holds (a device or a FIFO given for it never keeps
+// the door reading). Plain reads: the streams of the C++ library would cost the program memory.
 bool read_drop_file_bytes(const std::string& path, std::string& bytes, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
     error = "cannot read the drop file " + path + ": " + std::strerror(errno);
     return false;
   }
   bytes.resize(kDropFileMaxBytes);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
   return true;
 }
 
