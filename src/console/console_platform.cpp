@@ -267,9 +267,13 @@ void ConsolePlatform::present() {
     present_notice();
     return;
   }
+  present_cells();
+  present_cursor();
+}
+
+void ConsolePlatform::present_cells() {
   if (!painted_) shown_.assign(kScreenCells, 0xFFFFFFFF);
   notice_rows_ = notice_cols_ = 0;
-
   const bool blink_visible = (now_us() / kBlinkHalfPeriodUs) % 2 == 0;
   std::vector<CHAR_INFO> rows(kScreenCells);
   int first = -1;
@@ -305,16 +309,18 @@ void ConsolePlatform::present() {
     WriteConsoleOutputW(h_->screen, rows.data() + first * kScreenCols,
                         COORD{kScreenCols, static_cast<SHORT>(last - first + 1)}, COORD{0, 0}, &region);
   }
-  if (!cursor_known_ || !(cursor == shown_cursor_)) {
-    if (cursor.visible) {
-      const int row = cursor.row < shown_rows() ? cursor.row : shown_rows() - 1;
-      SetConsoleCursorPosition(h_->screen, COORD{static_cast<SHORT>(cursor.col), static_cast<SHORT>(row)});
-    }
-    const CONSOLE_CURSOR_INFO info{static_cast<DWORD>(console::cursor_percent(cursor)), cursor.visible ? TRUE : FALSE};
-    SetConsoleCursorInfo(h_->screen, &info);
-    shown_cursor_ = cursor;
-    cursor_known_ = true;
+}
+
+void ConsolePlatform::present_cursor() {
+  if (cursor_known_ && cursor == shown_cursor_) return;
+  if (cursor.visible) {
+    const int row = cursor.row < shown_rows() ? cursor.row : shown_rows() - 1;
+    SetConsoleCursorPosition(h_->screen, COORD{static_cast<SHORT>(cursor.col), static_cast<SHORT>(row)});
   }
+  const CONSOLE_CURSOR_INFO info{static_cast<DWORD>(console::cursor_percent(cursor)), cursor.visible ? TRUE : FALSE};
+  SetConsoleCursorInfo(h_->screen, &info);
+  shown_cursor_ = cursor;
+  cursor_known_ = true;
 }
 
 void ConsolePlatform::bell() {

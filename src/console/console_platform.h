@@ -76,6 +76,10 @@ class ConsolePlatform final : public PolledPlatform {
   bool screen_hidden() const { return rows_ < kFewestShownRows || cols_ < kScreenCols; }
   // Shows the size notice in place of the screen, unless it is shown already.
   void present_notice();
+  // Writes the rows whose cells changed since the buffer last showed them.
+  void present_cells();
+  // Puts the cursor where the screen has it, in its shape, where that changed.
+  void present_cursor();
 
   struct Handles;
   std::unique_ptr<Handles> h_;
