@@ -15,6 +15,7 @@
 #include "nodeapp_version.h"
 #include "platform/cp437.h"
 #include "platform/shell_quote.h"
+#include "platform/text.h"
 #include "platform/write_all.h"
 
 namespace nodeapp {
@@ -104,11 +105,9 @@ std::optional<int> number_in(std::string_view text, int low, int high) {
 }
 
 std::optional<Charset> charset_named(std::string_view name) {
-  std::string lower;
-  for (char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (lower == "cp437") return Charset::cp437;
-  if (lower == "utf-8" || lower == "utf8") return Charset::utf8;
-  if (lower == "ascii") return Charset::ascii;
+  if (same_without_case(name, "cp437")) return Charset::cp437;
+  if (same_without_case(name, "utf-8") || same_without_case(name, "utf8")) return Charset::utf8;
+  if (same_without_case(name, "ascii")) return Charset::ascii;
   return std::nullopt;
 }
 

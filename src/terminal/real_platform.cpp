@@ -253,14 +253,22 @@ long seconds_until(std::int64_t end, std::int64_t now) {
 
 }  // namespace
 
+std::int64_t RealPlatform::time_end_us() const {
+  return limits_.time_left_us >= 0 ? limits_from_us_ + limits_.time_left_us : -1;
+}
+
+std::int64_t RealPlatform::idle_end_us() const {
+  return limits_.idle_us >= 0 ? last_key_us_ + limits_.idle_us : -1;
+}
+
 void RealPlatform::check_limits(std::int64_t now) {
-  if (limits_.time_left_us >= 0 && now >= limits_from_us_ + limits_.time_left_us) throw EndRequest{kTimeUpStatus};
-  if (limits_.idle_us >= 0 && now >= last_key_us_ + limits_.idle_us) throw EndRequest{kIdleStatus};
+  if (time_end_us() >= 0 && now >= time_end_us()) throw EndRequest{kTimeUpStatus};
+  if (idle_end_us() >= 0 && now >= idle_end_us()) throw EndRequest{kIdleStatus};
 }
 
 std::string RealPlatform::limit_warning(std::int64_t now) const {
-  const std::int64_t time_end = limits_.time_left_us >= 0 ? limits_from_us_ + limits_.time_left_us : -1;
-  const std::int64_t idle_end = limits_.idle_us >= 0 ? last_key_us_ + limits_.idle_us : -1;
+  const std::int64_t time_end = time_end_us();
+  const std::int64_t idle_end = idle_end_us();
   if (time_end >= 0 && now >= time_end - limits_.warning_us && (idle_end < 0 || time_end <= idle_end))
     return "Your time is nearly up: this session ends in " + std::to_string(seconds_until(time_end, now)) +
            " s. Save now with Ctrl F10 or Alt 0.";
@@ -280,8 +288,8 @@ std::int64_t RealPlatform::next_limit_event(std::int64_t now) const {
     const std::int64_t at = now < warn ? warn : std::min(end, now + (part == 0 ? kUsPerSecond : part));
     if (next < 0 || at < next) next = at;
   };
-  consider(limits_.time_left_us >= 0 ? limits_from_us_ + limits_.time_left_us : -1);
-  consider(limits_.idle_us >= 0 ? last_key_us_ + limits_.idle_us : -1);
+  consider(time_end_us());
+  consider(idle_end_us());
   return next;
 }
 

@@ -102,6 +102,9 @@ class RealPlatform final : public PolledPlatform {
   // waiting; keeps reading the terminal, blinking, and following resizes meanwhile.
   void wait(std::int64_t deadline_us, bool for_input) override;
   void follow_resize();
+  // When the caller's time runs out, and when the idle time does; -1 where there is no limit.
+  std::int64_t time_end_us() const;
+  std::int64_t idle_end_us() const;
   // The session's limits: the run ends when one has passed; the warning's text while one is near.
   void check_limits(std::int64_t now);
   std::string limit_warning(std::int64_t now) const;

@@ -329,10 +329,17 @@ bool Terminal::open(const std::string& device, const TerminalKind& kind, std::st
   termios original{};
   const int fd = open_terminal_device(device, original, error);
   if (fd < 0) return false;
+  if (!adopt(fd, error)) {
+    ::close(fd);
+    return false;
+  }
+  return take(device, original, kind, error);
+}
+
+bool Terminal::adopt(int fd, std::string& error) {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) != 0) {
     error = std::string("cannot create a pipe: ") + std::strerror(errno);
-    ::close(fd);
     return false;
   }
   static const bool exit_hook = std::atexit(give_back_at_exit) == 0;
@@ -340,7 +347,7 @@ bool Terminal::open(const std::string& device, const TerminalKind& kind, std::st
   fd_ = fd;
   wake_read_ = pipe_fds[0];
   wake_write_ = pipe_fds[1];
-  return take(device, original, kind, error);
+  return true;
 }
 
 bool Terminal::take(const std::string& device, const termios& original, const TerminalKind& kind,
@@ -371,19 +378,13 @@ bool Terminal::open_socket(int fd, std::string_view enter, std::string_view leav
     return false;
   }
   const int flags = ::fcntl(fd, F_GETFL);
-  int pipe_fds[2];
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 || ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0 ||
-      ::pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 || ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
     error = "cannot use descriptor " + std::to_string(fd) + " (" + std::strerror(errno) + ")";
     return false;
   }
-  static const bool exit_hook = std::atexit(give_back_at_exit) == 0;
-  (void)exit_hook;
+  if (!adopt(fd, error)) return false;
   // A caller who has hung up makes a write fail (EPIPE) rather than end the program unseen.
   ::signal(SIGPIPE, SIG_IGN);
-  fd_ = fd;
-  wake_read_ = pipe_fds[0];
-  wake_write_ = pipe_fds[1];
   const sigset_t block = handled_signals();
   sigset_t before;
   ::sigprocmask(SIG_BLOCK, &block, &before);

@@ -121,6 +121,9 @@ class Terminal final : public Line {
   bool write_all(std::string_view bytes) override;
 
  private:
+  // Takes the descriptor as the terminal's, with a wake pipe, and gives it back at exit too;
+  // false with the reason in `error`, and nothing taken, where no pipe can be had.
+  bool adopt(int fd, std::string& error);
   // The second half of open(), once the device and the wake pipe are open: the signal
   // handlers, raw mode and the enter sequence; on a failure the terminal is given back.
   bool take(const std::string& device, const termios& original, const TerminalKind& kind, std::string& error);

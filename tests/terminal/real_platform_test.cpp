@@ -326,6 +326,15 @@ TEST_F(RealPlatformOnPty, TwentyFourRowsShowTheScreenAndTakeKeys) {
   EXPECT_EQ(pc->read_key(), "n");
 }
 
+// Waits for input until the platform ends the run; the status it ends with.
+int status_when_the_run_ends(RealPlatform& pc) {
+  try {
+    for (;;) pc.wait_input();
+  } catch (const EndRequest& end) {
+    return end.status;
+  }
+}
+
 // A door session's limits end the run with their own status, each after a warning on the
 // bottom row; keys keep the idle time from running out.
 TEST_F(RealPlatformOnPty, SessionLimitsEndTheRunAfterAWarning) {
@@ -343,13 +352,7 @@ TEST_F(RealPlatformOnPty, SessionLimitsEndTheRunAfterAWarning) {
     auto pc = open();
     ASSERT_TRUE(pc);
     pc->set_limits(c.limits);
-    int status = -1;
-    try {
-      for (;;) pc->wait_input();
-    } catch (const EndRequest& end) {
-      status = end.status;
-    }
-    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(status_when_the_run_ends(*pc), c.status);
     EXPECT_NE(pty.read_until(c.warning).find(c.warning), std::string::npos);
     pc->restore();
     pty.read_until("\x1b[?1049l");
@@ -366,13 +369,7 @@ TEST_F(RealPlatformOnPty, KeysKeepTheIdleTimeFromRunningOut) {
     ::usleep(100'000);
     while (pc->key_waiting()) EXPECT_EQ(pc->read_key(), "x");
   }
-  int status = -1;
-  try {
-    for (;;) pc->wait_input();
-  } catch (const EndRequest& end) {
-    status = end.status;
-  }
-  EXPECT_EQ(status, kIdleStatus);
+  EXPECT_EQ(status_when_the_run_ends(*pc), kIdleStatus);
 }
 
 // A door's pty that the system left without a size (0 x 0) is taken as 80 x 25.
