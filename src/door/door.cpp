@@ -14,7 +14,9 @@
 #include <optional>
 
 #include "door/telnet_line.h"
+#include "platform/host_file.h"
 #include "platform/pending_save.h"
+#include "platform/shell_quote.h"
 #include "platform/write_all.h"
 #include "terminal/real_platform.h"
 #include "terminal/tty.h"
@@ -23,29 +25,22 @@ namespace nodeapp {
 namespace fs = std::filesystem;
 namespace {
 
+// A name in a message, quoted as every message quotes names.
+std::string quoted(const std::string& name) { return shell_quoted(name, charset_from_process()); }
+
 // More than any drop file holds (DOOR.SYS, the longest, has 52 short lines).
 constexpr std::size_t kDropFileMaxBytes = 64 * 1024;
 constexpr std::int64_t kUsPerMinute = 60'000'000;
 
-// The drop file's bytes, up to the most any holds (a device or a FIFO given for it never keeps
-// the door reading). Plain reads: the streams of the C++ library would cost the program memory.
+// The drop file's bytes, up to the most any holds (a device given for it never keeps the door
+// reading), read as the reports read files.
 bool read_drop_file_bytes(const std::string& path, std::string& bytes, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    error = "cannot read the drop file " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  bytes.resize(kDropFileMaxBytes);
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(got);
-  return true;
+  HostFile file;
+  int err = file.open("", path);
+  for (int c; err == 0 && bytes.size() < kDropFileMaxBytes && (c = file.get()) >= 0;) bytes += static_cast<char>(c);
+  if (err == 0) err = file.error();
+  if (err != 0) error = "cannot read the drop file " + quoted(path) + ": " + std::strerror(err);
+  return err == 0;
 }
 
 bool is_socket(int fd) {
@@ -76,7 +71,8 @@ bool make_session_folder(const DoorOptions& options, const DropFile& drop, fs::p
   const std::optional<int> node = options.node ? options.node : drop.node;
   std::string name = (fs::path(options.save_dir) / (session_folder_prefix(std::time(nullptr), node) + "XXXXXX")).string();
   if (::mkdtemp(name.data()) == nullptr) {
-    error = "cannot make a folder in " + options.save_dir + ": " + std::strerror(errno);
+    const int err = errno;
+    error = "cannot make a folder in " + quoted(options.save_dir) + ": " + std::strerror(err);
     return false;
   }
   const mode_t mask = ::umask(0);
@@ -168,6 +164,10 @@ int run_door(const DoorOptions& options, const RunForm& run_form) {
   const Charset charset = door_charset(options, drop, charset_from_process());
   const TerminalKind kind = options.local && !options.charset ? classify_terminal(environment_from_process())
                                                               : door_caller_kind(charset);
+  if (!kind.full_screen) {
+    say(may_say, "nodeapp: needs a full-screen terminal; TERM=dumb cannot show one\n");
+    return 1;
+  }
   fs::path folder;
   if (!make_session_folder(options, drop, folder, error)) {
     say(may_say, "nodeapp: " + error + "\n");

@@ -183,6 +183,20 @@ STATUS=$?
 [ "$STATUS" = 0 ] && grep -q '"name": "DEV"' "$WORK/out" ||
   fail "--json on a pipe" "status $STATUS, stderr was: $(cat "$WORK/err")"
 
+# A door that cannot start says why, its names quoted, and ends with status 1, leaving nothing.
+run --door "$WORK/no"$'\033'"such"
+check "--door, no drop file" 1 "" "nodeapp: cannot read the drop file '$WORK/no'\$'\\033''such': No such file or directory
+"
+printf '0\r\n0\r\n38400\r\nBBS\r\n1\r\nJohn Smith\r\n' >"$WORK/DOOR32.SYS"
+run --door "$WORK/DOOR32.SYS" --save-dir "$WORK/no such dir"
+check "--door, no save folder" 1 "" "nodeapp: cannot make a folder in '$WORK/no such dir': No such file or directory
+"
+mkdir "$WORK/incoming"
+run --door "$WORK/DOOR32.SYS" --save-dir "$WORK/incoming"
+check "--door, no terminal" 1 "" "nodeapp: standard input is not a terminal: give the caller's socket with --socket FD
+"
+[ -z "$(ls -A "$WORK/incoming")" ] || fail "--door, no terminal" "left: $(ls -A "$WORK/incoming")"
+
 if [ "$failures" -ne 0 ]; then
   echo "command_line: $failures failed" >&2
   exit 1
